@@ -1,0 +1,73 @@
+#include "internal/sys/file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "internal/sys/write.h"
+
+namespace sys {
+
+namespace {
+
+Error FailWith(std::string_view operation, std::string_view path, int errnum) {
+  std::string message(operation);
+  message += ' ';
+  message += path;
+  message += ": ";
+  message += ErrorDescription(errnum);
+  return Fail(std::move(message));
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const char* path) {
+  Result<std::string> result;
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    result.error = FailWith("open", path, errno);
+    return result;
+  }
+  // Size the buffer from the file once, so that a large banner is read
+  // without repeated growth; a file that grows meanwhile is still read whole.
+  struct stat info;
+  size_t chunk = 64 * 1024;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    chunk = static_cast<size_t>(info.st_size) + 1;
+  }
+  std::string& buffer = result.value;
+  size_t used = 0;
+  for (;;) {
+    if (buffer.size() - used < chunk) buffer.resize(used + chunk);
+    ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      result.error = FailWith("read", path, errno);
+      break;
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  buffer.resize(used);
+  ::close(fd);
+  return result;
+}
+
+AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
+  AppendOutcome outcome;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return outcome;
+  outcome.opened = true;
+  outcome.error = Write(Stream{fd, path}, bytes);
+  ::close(fd);
+  return outcome;
+}
+
+}  // namespace sys

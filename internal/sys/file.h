@@ -1,0 +1,30 @@
+#ifndef KAVROLIN_INTERNAL_SYS_FILE_H_
+#define KAVROLIN_INTERNAL_SYS_FILE_H_
+
+#include <string>
+#include <string_view>
+
+#include "internal/sys/error.h"
+
+namespace sys {
+
+// Reads the whole file at `path` (relative paths are taken from the working
+// directory). On failure the value holds the bytes read before it, which is
+// nothing when the file cannot be opened, and the error says why.
+Result<std::string> ReadFile(const char* path);
+
+// The outcome of appending to a file: whether the file could be opened, and
+// the error of the write when it was.
+struct AppendOutcome {
+  bool opened = false;
+  Error error;
+};
+
+// Opens `path` for writing in append mode, creating it with permissions 0644
+// (less the file-creation mask) when missing, writes `bytes` in one write and
+// closes it. A write error reads "write PATH: DESCRIPTION".
+AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
+
+}  // namespace sys
+
+#endif  // KAVROLIN_INTERNAL_SYS_FILE_H_

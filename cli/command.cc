@@ -1,0 +1,49 @@
+#include "cli/command.h"
+
+#include <utility>
+
+namespace cli {
+
+Flag& FlagSet::AddBool(std::string name, char shorthand, bool defaultValue,
+                       std::string usage) {
+  Flag flag;
+  flag.name = std::move(name);
+  flag.shorthand = shorthand;
+  flag.kind = FlagKind::kBool;
+  flag.value = defaultValue;
+  flag.defaultValue = defaultValue ? "true" : "false";
+  flag.bareValue = "true";
+  flag.usage = std::move(usage);
+  flags_.push_back(std::move(flag));
+  return flags_.back();
+}
+
+Flag* FlagSet::Lookup(std::string_view name) {
+  for (Flag& flag : flags_) {
+    if (flag.name == name) return &flag;
+  }
+  return nullptr;
+}
+
+const Flag* FlagSet::Lookup(std::string_view name) const {
+  return const_cast<FlagSet*>(this)->Lookup(name);
+}
+
+Flag* FlagSet::LookupShorthand(char shorthand) {
+  if (shorthand == '\0') return nullptr;
+  for (Flag& flag : flags_) {
+    if (flag.shorthand == shorthand) return &flag;
+  }
+  return nullptr;
+}
+
+const Flag* FlagSet::LookupShorthand(char shorthand) const {
+  return const_cast<FlagSet*>(this)->LookupShorthand(shorthand);
+}
+
+std::string_view Command::Name() const {
+  std::string_view use_view = use;
+  return use_view.substr(0, use_view.find(' '));
+}
+
+}  // namespace cli

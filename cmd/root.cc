@@ -1,0 +1,52 @@
+#include "cmd/root.h"
+
+#include <string>
+#include <vector>
+
+#include "osint/osint.h"
+
+namespace cmd {
+
+namespace {
+
+// The action ignores the command and its positional arguments.
+void runBanner(cli::Command&, const std::vector<std::string>&) {
+  osint::Banner();
+}
+
+cli::Command rootSettings() {
+  cli::Command command;
+  command.use = "kavrolin";
+  command.shortDescription = "A brief description of your application";
+  command.longDescription =
+      "A longer description that spans multiple lines and likely contains\n"
+      "examples and usage of using your application. For example:\n"
+      "\n"
+      "kavrolin prints the file txt/banner.txt from the working directory,\n"
+      "giving every character its own colour on a gradient that runs from\n"
+      "cyan through blue to purple.";
+  command.action = runBanner;
+  return command;
+}
+
+}  // namespace
+
+cli::Command rootCmd = rootSettings();
+
+namespace {
+
+// The start-up step that enters the toggle flag. Its value is kept in the
+// flag record and read by nothing, so the flag changes no output.
+[[maybe_unused]] const bool toggleRegistered =
+    (rootCmd.flags.AddBool("toggle", 't', false, "Help message for toggle"),
+     true);
+
+}  // namespace
+
+void Execute(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  rootCmd.action(rootCmd, {});
+}
+
+}  // namespace cmd

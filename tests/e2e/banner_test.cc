@@ -1,0 +1,75 @@
+// The banner as a user sees it: the binary run without arguments in a
+// directory that holds (or lacks) txt/banner.txt.
+
+#include <filesystem>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/process.h"
+
+namespace {
+
+TEST(Banner, PrintsTheFileAlongTheGradient) {
+  struct Case {
+    const char* name;
+    std::string banner;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"letters, a space and a line end", "ab c\n",
+       "\x1b[38;2;0;255;255ma\x1b[0m"
+       "\x1b[38;2;0;85;255mb\x1b[0m"
+       "\x1b[38;2;43;0;213m \x1b[0m"
+       "\x1b[38;2;128;0;128mc\x1b[0m"
+       "\x1b[38;2;128;0;128m\n\x1b[0m"},
+      {"two letters", "ab",
+       "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m"},
+      {"empty file", "", ""},
+      {"one letter", "x", "x"},
+      {"one letter between spaces", "  x ", "  x "},
+      {"spaces only", "   ", "   "},
+      {"a bad byte between letters",
+       "a\xff"
+       "b",
+       "\x1b[38;2;0;255;255ma\x1b[0m"
+       "\x1b[38;2;0;0;255m\xef\xbf\xbd\x1b[0m"
+       "\x1b[38;2;128;0;128mb\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::ScratchDir dir;
+    dir.WriteBanner(c.banner);
+    e2e::Outcome outcome = e2e::RunKavrolin({.dir = dir.path()});
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+TEST(Banner, PrintsNothingWithoutAReadableFile) {
+  e2e::ScratchDir missing;
+  e2e::ScratchDir directory;
+  std::filesystem::create_directories(std::filesystem::path(directory.path()) /
+                                      "txt" / "banner.txt");
+  for (const e2e::ScratchDir* dir : {&missing, &directory}) {
+    SCOPED_TRACE(dir->path());
+    e2e::Outcome outcome = e2e::RunKavrolin({.dir = dir->path()});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+TEST(Banner, ShippedSampleIsColouredCharacterByCharacter) {
+  e2e::Outcome outcome = e2e::RunKavrolin({.dir = KAVROLIN_SOURCE_DIR});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  // Every character of the sample, the block characters included, sits in
+  // its own colour sequence, so the first and the last are those of the
+  // gradient's ends.
+  EXPECT_EQ(outcome.out.rfind("\x1b[38;2;0;255;255m\n\x1b[0m", 0), 0u);
+  EXPECT_NE(outcome.out.find("\xe2\x96\x88\x1b[0m"), std::string::npos);
+  EXPECT_TRUE(outcome.out.ends_with("\x1b[38;2;128;0;128m\n\x1b[0m"));
+}
+
+}  // namespace

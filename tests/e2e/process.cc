@@ -1,0 +1,161 @@
+#include "tests/e2e/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "gtest/gtest.h"
+
+namespace e2e {
+
+namespace {
+
+// Sets up descriptor `target` of the child according to `sink`; `pipeWrite`
+// is the write end of the capture or broken pipe.
+void setUpChildStream(int target, Sink sink, int pipeWrite) {
+  switch (sink) {
+    case Sink::kCapture:
+    case Sink::kBrokenPipe:
+      dup2(pipeWrite, target);
+      break;
+    case Sink::kDevFull: {
+      int fd = open("/dev/full", O_WRONLY);
+      dup2(fd, target);
+      if (fd != target) close(fd);
+      break;
+    }
+    case Sink::kClosed:
+      close(target);
+      break;
+  }
+}
+
+void readAll(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = (outFd >= 0) + (errFd >= 0);
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      ADD_FAILURE() << "poll: " << strerror(errno);
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<size_t>(got));
+    }
+  }
+}
+
+}  // namespace
+
+Outcome RunKavrolin(const Run& run) {
+  Outcome outcome;
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  if (run.out == Sink::kCapture || run.out == Sink::kBrokenPipe) {
+    if (pipe(outPipe) != 0) ADD_FAILURE() << "pipe failed";
+  }
+  if (run.err == Sink::kCapture || run.err == Sink::kBrokenPipe) {
+    if (pipe(errPipe) != 0) ADD_FAILURE() << "pipe failed";
+  }
+  // A broken pipe loses its reader before the child exists, so the child's
+  // first write fails deterministically.
+  if (run.out == Sink::kBrokenPipe) {
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
+  if (run.err == Sink::kBrokenPipe) {
+    close(errPipe[0]);
+    errPipe[0] = -1;
+  }
+
+  std::vector<std::string> argvStrings;
+  argvStrings.push_back(KAVROLIN_BINARY);
+  argvStrings.insert(argvStrings.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = run.env;
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return outcome;
+  }
+  if (pid == 0) {
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
+    setUpChildStream(1, run.out, outPipe[1]);
+    setUpChildStream(2, run.err, errPipe[1]);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], devNull}) {
+      if (fd > 2) close(fd);
+    }
+    signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  if (errPipe[1] >= 0) close(errPipe[1]);
+  readAll(outPipe[0], errPipe[0], outcome.out, outcome.err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  return outcome;
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "kavrolin-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+  }
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::WriteFile(std::string_view relative,
+                           std::string_view bytes) const {
+  std::filesystem::path file = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(stream.good()) << "cannot write " << file;
+}
+
+void ScratchDir::WriteBanner(std::string_view bytes) const {
+  WriteFile("txt/banner.txt", bytes);
+}
+
+}  // namespace e2e

@@ -1,0 +1,61 @@
+#ifndef KAVROLIN_TESTS_E2E_PROCESS_H_
+#define KAVROLIN_TESTS_E2E_PROCESS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// How a standard stream of the child is set up.
+enum class Sink {
+  kCapture,     // a pipe that the test reads
+  kDevFull,     // /dev/full: every write fails with ENOSPC
+  kClosed,      // the descriptor is closed
+  kBrokenPipe,  // a pipe whose read end is closed before the child starts
+};
+
+struct Run {
+  std::vector<std::string> args;  // after argument zero, as raw bytes
+  std::vector<std::string> env;   // "NAME=value"; the child gets only these
+  std::string dir;                // working directory of the child
+  Sink out = Sink::kCapture;
+  Sink err = Sink::kCapture;
+  bool ignoreSigpipe = false;  // start the child with SIGPIPE ignored
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;   // the signal that ended the child, or 0
+};
+
+// Runs the built kavrolin binary as `run` describes and waits for it.
+Outcome RunKavrolin(const Run& run);
+
+// A fresh temporary directory, removed with everything in it on
+// destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Writes `bytes` to the file at `relative` inside the directory, creating
+  // its parent directories.
+  void WriteFile(std::string_view relative, std::string_view bytes) const;
+
+  // Writes `bytes` as the banner file txt/banner.txt.
+  void WriteBanner(std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace e2e
+
+#endif  // KAVROLIN_TESTS_E2E_PROCESS_H_

@@ -62,6 +62,9 @@ struct Command {
   bool disableFlagsInUseLine = false;
   Action action = nullptr;
   FlagSet flags;
+  // The command this one is a sub-command of, or nullptr for a root command.
+  // Its name goes in front of this command's use word in the usage text.
+  const Command* parent = nullptr;
 
   // Returns the use word up to its first space.
   std::string_view Name() const;

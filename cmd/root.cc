@@ -1,8 +1,11 @@
 #include "cmd/root.h"
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/run.h"
 #include "osint/osint.h"
 
 namespace cmd {
@@ -44,9 +47,10 @@ namespace {
 }  // namespace
 
 void Execute(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  rootCmd.action(rootCmd, {});
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  // The command-line layer has written every message already.
+  if (!cli::RunCommandLine(rootCmd, std::move(args)).ok()) std::exit(1);
 }
 
 }  // namespace cmd

@@ -1,0 +1,135 @@
+#include "cli/help.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "internal/sys/write.h"
+#include "internal/text/utf8.h"
+
+namespace cli {
+
+namespace {
+
+// Returns the visible flags of `flags` in ascending byte order of their long
+// names; std::string compares its chars as unsigned bytes.
+std::vector<const Flag*> visibleFlags(const FlagSet& flags) {
+  std::vector<const Flag*> visible;
+  for (const Flag& flag : flags.flags()) {
+    if (!flag.hidden) visible.push_back(&flag);
+  }
+  std::sort(visible.begin(), visible.end(),
+            [](const Flag* a, const Flag* b) { return a->name < b->name; });
+  return visible;
+}
+
+// Returns the name column of `flag`: "  -t, --toggle", or "      --name"
+// for a flag without a shorthand, so that the long names line up. A boolean
+// flag shows no value word.
+std::string nameColumn(const Flag& flag) {
+  std::string column;
+  if (flag.shorthand != '\0') {
+    column += "  -";
+    column += flag.shorthand;
+    column += ", --";
+  } else {
+    column += "      --";
+  }
+  column += flag.name;
+  return column;
+}
+
+// Returns the invocation line: the parent's name and a blank, the use word,
+// and " [flags]" where it belongs.
+std::string invocationLine(const Command& command, bool hasVisibleFlags) {
+  std::string line;
+  if (command.parent != nullptr) {
+    line += command.parent->Name();
+    line += ' ';
+  }
+  line += command.use;
+  if (hasVisibleFlags && !command.disableFlagsInUseLine &&
+      command.use.find("[flags]") == std::string::npos) {
+    line += " [flags]";
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string FlagListing(const FlagSet& flags) {
+  const std::vector<const Flag*> visible = visibleFlags(flags);
+  std::vector<std::string> columns;
+  size_t width = 0;
+  for (const Flag* flag : visible) {
+    columns.push_back(nameColumn(*flag));
+    width = std::max(width, columns.back().size());
+  }
+  // Every usage text starts three bytes past the longest name column.
+  const size_t usageColumn = width + 3;
+  const std::string continuation = "\n" + std::string(usageColumn, ' ');
+  std::string listing;
+  for (size_t i = 0; i < visible.size(); ++i) {
+    const Flag& flag = *visible[i];
+    listing += columns[i];
+    listing.append(usageColumn - columns[i].size(), ' ');
+    for (char c : flag.usage) {
+      if (c == '\n') {
+        listing += continuation;
+      } else {
+        listing += c;
+      }
+    }
+    if (flag.kind == FlagKind::kBool && flag.defaultValue == "true") {
+      listing += " (default true)";
+    }
+    listing += '\n';
+  }
+  return listing;
+}
+
+std::string UsageText(const Command& command) {
+  const std::string listing = FlagListing(command.flags);
+  std::string usage = "Usage:\n  ";
+  usage += invocationLine(command, !listing.empty());
+  usage += '\n';
+  if (!command.aliases.empty()) {
+    usage += "\nAliases:\n  ";
+    usage += command.Name();
+    for (const std::string& alias : command.aliases) {
+      usage += ", ";
+      usage += alias;
+    }
+    usage += '\n';
+  }
+  if (!listing.empty()) {
+    usage += "\nFlags:\n";
+    usage += text::TrimTrailingWhiteSpace(listing);
+    usage += '\n';
+  }
+  return usage;
+}
+
+void PrintHelp(const Command& command) {
+  const std::string& description = command.longDescription.empty()
+                                       ? command.shortDescription
+                                       : command.longDescription;
+  std::vector<std::string_view> pieces;
+  if (!description.empty()) {
+    pieces.push_back(text::TrimTrailingWhiteSpace(description));
+    pieces.push_back("\n\n");
+  }
+  const std::string usage = UsageText(command);
+  pieces.push_back(usage);
+  for (std::string_view piece : pieces) {
+    sys::Error error = sys::Write(sys::kStdout, piece);
+    if (!error.ok()) {
+      error.message += '\n';
+      // Nothing is left to tell if the message cannot be written either.
+      (void)sys::Write(sys::kStderr, error.message);
+      return;
+    }
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+#ifndef KAVROLIN_CLI_REPORT_H_
+#define KAVROLIN_CLI_REPORT_H_
+
+#include <string_view>
+
+#include "cli/command.h"
+
+namespace cli {
+
+// Writes the error report for `message` to standard error in one write:
+// "Error: ", the message unchanged, a newline, UsageText of `command` and
+// one more newline, so that the report ends with an empty line. A failed
+// write is ignored.
+void ReportError(std::string_view message, const Command& command);
+
+}  // namespace cli
+
+#endif  // KAVROLIN_CLI_REPORT_H_

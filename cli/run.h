@@ -1,0 +1,31 @@
+#ifndef KAVROLIN_CLI_RUN_H_
+#define KAVROLIN_CLI_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "internal/sys/error.h"
+
+namespace cli {
+
+// Enters the boolean flag `help` ("help for " and the command's name) into
+// the flag table of `command` unless a flag of that name is there already.
+// It gets the shorthand h unless another flag has it.
+void AddHelpFlag(Command& command);
+
+// Runs the command line `args` (the process's arguments after argument
+// zero, as raw bytes) on `root`, which has no sub-commands. When the first
+// command word (FirstCommandWord, before the help flag exists) is
+// "__complete" or "__completeNoDesc", hands the other arguments to
+// AnswerCompletionRequest and returns its result. Otherwise enters the help
+// flag, parses `args` and then: on a parse error writes the error report
+// (ReportError) and returns the error; when help is set writes the help text
+// (PrintHelp) and succeeds, even if writing it failed; else runs the
+// command's action with the positional arguments and succeeds. All output
+// is written here; the caller only tests for failure.
+sys::Error RunCommandLine(Command& root, std::vector<std::string> args);
+
+}  // namespace cli
+
+#endif  // KAVROLIN_CLI_RUN_H_

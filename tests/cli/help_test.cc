@@ -1,0 +1,160 @@
+#include "cli/help.h"
+
+#include <string>
+
+#include "cli/command.h"
+#include "cli/run.h"
+#include "cmd/root.h"
+#include "gtest/gtest.h"
+#include "tests/cli/capture.h"
+
+namespace {
+
+constexpr char kRootUsage[] =
+    "Usage:\n"
+    "  kavrolin [flags]\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help     help for kavrolin\n"
+    "  -t, --toggle   Help message for toggle\n";
+
+// The root command as a run sees it once the help flag is entered.
+cli::Command runningRoot() {
+  cli::Command root = cmd::rootCmd;
+  cli::AddHelpFlag(root);
+  return root;
+}
+
+TEST(UsageText, RootCommandIsFixed) {
+  const cli::Command root = runningRoot();
+  EXPECT_EQ(cli::UsageText(root), kRootUsage);
+  EXPECT_EQ(cli::UsageText(root).size(), 110u);
+}
+
+TEST(UsageText, ShowsRecordedDefaultsNotCurrentValues) {
+  cli::Command root = runningRoot();
+  for (cli::Flag& flag : root.flags.flags()) {
+    flag.value = true;
+    flag.changed = true;
+  }
+  EXPECT_EQ(cli::UsageText(root), kRootUsage);
+}
+
+TEST(UsageText, CompletionCommandHasAliasesAndNoFlagsMark) {
+  const cli::Command root = runningRoot();
+  cli::Command complete;
+  complete.use = "__complete [command-line]";
+  complete.aliases = {"__completeNoDesc"};
+  complete.hidden = true;
+  complete.disableFlagParsing = true;
+  complete.disableFlagsInUseLine = true;
+  complete.parent = &root;
+  cli::AddHelpFlag(complete);
+  EXPECT_EQ(cli::UsageText(complete),
+            "Usage:\n"
+            "  kavrolin __complete [command-line]\n"
+            "\n"
+            "Aliases:\n"
+            "  __complete, __completeNoDesc\n"
+            "\n"
+            "Flags:\n"
+            "  -h, --help   help for __complete\n");
+}
+
+TEST(UsageText, InvocationLineCarriesFlagsMarkOnlyWhereItBelongs) {
+  struct Case {
+    const char* name;
+    std::string use;
+    bool visibleFlag;
+    std::string usage;
+  };
+  const Case cases[] = {
+      {"no visible flag", "tool", false, "Usage:\n  tool\n"},
+      {"mark already in the use word", "tool [flags] FILE", true,
+       "Usage:\n  tool [flags] FILE\n\nFlags:\n  -v, --verbose   be loud\n"},
+      {"words after the name", "tool FILE", true,
+       "Usage:\n  tool FILE [flags]\n\nFlags:\n  -v, --verbose   be loud\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli::Command command;
+    command.use = c.use;
+    command.flags.AddBool("verbose", 'v', false, "be loud").hidden =
+        !c.visibleFlag;
+    EXPECT_EQ(cli::UsageText(command), c.usage);
+  }
+}
+
+TEST(FlagListing, AlignsSortsAndMarksDefaults) {
+  cli::FlagSet flags;
+  // Entered out of order: the listing sorts by the long names' bytes, upper
+  // case before lower case.
+  flags.AddBool("zeta", 'z', true, "last");
+  flags.AddBool("alpha", '\0', false, "no shorthand");
+  flags.AddBool("Beta", 'B', false, "two\nlines");
+  flags.AddBool("secret", 's', false, "never shown").hidden = true;
+  EXPECT_EQ(cli::FlagListing(flags),
+            "  -B, --Beta    two\n"
+            "                lines\n"
+            "      --alpha   no shorthand\n"
+            "  -z, --zeta    last (default true)\n");
+}
+
+TEST(FlagListing, LongestColumnGetsThreeSpaces) {
+  const cli::Command root = runningRoot();
+  EXPECT_EQ(cli::FlagListing(root.flags),
+            "  -h, --help     help for kavrolin\n"
+            "  -t, --toggle   Help message for toggle\n");
+  EXPECT_EQ(cli::FlagListing(cli::FlagSet()), "");
+}
+
+TEST(PrintHelp, WritesTrimmedDescriptionThenUsage) {
+  clitest::CapturedStreams streams;
+  cli::PrintHelp(runningRoot());
+  EXPECT_EQ(streams.out(),
+            "A longer description that spans multiple lines and likely "
+            "contains\n"
+            "examples and usage of using your application. For example:\n"
+            "\n"
+            "kavrolin prints the file txt/banner.txt from the working "
+            "directory,\n"
+            "giving every character its own colour on a gradient that runs "
+            "from\n"
+            "cyan through blue to purple.\n"
+            "\n" +
+                std::string(kRootUsage));
+  EXPECT_EQ(streams.err(), "");
+}
+
+TEST(PrintHelp, TrimsUnicodeWhiteSpaceAndFallsBackToShortDescription) {
+  struct Case {
+    const char* name;
+    std::string longDescription;
+    std::string shortDescription;
+    std::string out;
+  };
+  const Case cases[] = {
+      // Tab, line feed, no-break space, ideographic space, U+2028; inner
+      // line ends keep their blanks.
+      {"trailing white space", "one \ntwo\t\n\xc2\xa0\xe3\x80\x80\xe2\x80\xa8",
+       "short", "one \ntwo\n\nUsage:\n  tool\n"},
+      {"a zero-width space is no white space", "text\xe2\x80\x8b", "",
+       "text\xe2\x80\x8b\n\nUsage:\n  tool\n"},
+      {"short description when long is empty", "", "short \n",
+       "short\n\nUsage:\n  tool\n"},
+      {"no description", "", "", "Usage:\n  tool\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli::Command command;
+    command.use = "tool";
+    command.longDescription = c.longDescription;
+    command.shortDescription = c.shortDescription;
+    clitest::CapturedStreams streams;
+    cli::PrintHelp(command);
+    EXPECT_EQ(streams.out(), c.out);
+    EXPECT_EQ(streams.err(), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The command line as a user or a shell meets it: the built binary run with
+// raw argument bytes, checked by standard output, standard error and exit
+// status.
+
+#include <signal.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/process.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// The banner "ab" as the gradient prints it.
+constexpr char kBanner[] =
+    "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  kavrolin [flags]\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help     help for kavrolin\n"
+    "  -t, --toggle   Help message for toggle\n";
+
+const std::string kHelp =
+    "A longer description that spans multiple lines and likely contains\n"
+    "examples and usage of using your application. For example:\n"
+    "\n"
+    "kavrolin prints the file txt/banner.txt from the working directory,\n"
+    "giving every character its own colour on a gradient that runs from\n"
+    "cyan through blue to purple.\n"
+    "\n" +
+    std::string(kUsage);
+
+// Returns a run of `args` in `dir` with both streams captured. (Designated
+// initializers that leave fields out draw a warning from g++ 12.)
+e2e::Run runOf(Args args, const e2e::ScratchDir& dir) {
+  e2e::Run run;
+  run.args = std::move(args);
+  run.dir = dir.path();
+  return run;
+}
+
+// Shows the arguments of a case, one per angle-bracket pair.
+std::string traceOf(const Args& args) {
+  std::string trace;
+  for (const std::string& arg : args) trace += "<" + arg + ">";
+  return trace;
+}
+
+class CommandLine : public testing::Test {
+ protected:
+  CommandLine() { dir_.WriteBanner("ab"); }
+
+  e2e::Outcome run(const Args& args) {
+    return e2e::RunKavrolin(runOf(args, dir_));
+  }
+
+  // Checks that `args` print the banner and nothing else.
+  void expectBanner(const Args& args) {
+    SCOPED_TRACE(traceOf(args));
+    const e2e::Outcome outcome = run(args);
+    EXPECT_EQ(outcome.out, kBanner);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+
+  e2e::ScratchDir dir_;
+};
+
+TEST_F(CommandLine, AcceptedArgumentsPrintTheBanner) {
+  const Args cases[] = {
+      {},
+      {"a", "b", "c"},
+      {"help"},
+      {"completion"},
+      {"-"},
+      {""},
+      {"--toggle"},
+      {"-t"},
+      {"--toggle=false"},
+      {"-t=1"},
+      {"-tt"},
+      {"--toggle", "--toggle=false"},
+      {"--toggle=TRUE"},
+      {"--toggle", "false"},
+      {"--help=false"},
+      {"-h=0"},
+      {"--help", "--help=false"},
+      {"-h", "-h=F"},
+      {"-test.v"},
+      {"-test.count=1"},
+      {"-ttest.v"},
+      {"--", "-h", "--bogus", "-x"},
+      {"x", "--", "--help"},
+      // Arguments are bytes: line breaks, control bytes and bad UTF-8.
+      {"a\nb", "\x01\x7f", "\xff\xfe\xc3", "\xe2\x82"},
+  };
+  for (const Args& args : cases) expectBanner(args);
+}
+
+TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
+  const Args cases[] = {
+      {"-h"},
+      {"--help"},
+      {"-th"},
+      {"-ht"},
+      {"-ht=0"},
+      {"--help=true"},
+      {"-h=1"},
+      {"x", "--help"},
+      {"--help", "x"},
+      {"-h", "--", "--bogus"},
+      {"--toggle", "-t", "--help", "a b", "\xff"},
+      {"--help=false", "-h"},
+  };
+  for (const Args& args : cases) {
+    SCOPED_TRACE(traceOf(args));
+    const e2e::Outcome outcome = run(args);
+    EXPECT_EQ(outcome.out, kHelp);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
+  struct Case {
+    Args args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--help", "--bogus"}, "unknown flag: --bogus"},
+      {{"--bogus", "--help"}, "unknown flag: --bogus"},
+      {{"--bogus=1"}, "unknown flag: --bogus"},
+      {{"--Toggle"}, "unknown flag: --Toggle"},
+      {{"--tog"}, "unknown flag: --tog"},
+      {{"--version"}, "unknown flag: --version"},
+      {{"--toggle_"}, "unknown flag: --toggle_"},
+      {{"-v"}, "unknown shorthand flag: 'v' in -v"},
+      {{"-x"}, "unknown shorthand flag: 'x' in -x"},
+      {{"-tx"}, "unknown shorthand flag: 'x' in -x"},
+      {{"-xt"}, "unknown shorthand flag: 'x' in -xt"},
+      {{"-hx"}, "unknown shorthand flag: 'x' in -x"},
+      {{"-t="}, "unknown shorthand flag: '=' in -="},
+      {{"-h="}, "unknown shorthand flag: '=' in -="},
+      {{"-tfalse"}, "unknown shorthand flag: 'f' in -false"},
+      {{"-test"}, "unknown shorthand flag: 'e' in -est"},
+      {{"---"}, "bad flag syntax: ---"},
+      {{"--=x"}, "bad flag syntax: --=x"},
+      {{"--toggle="},
+       "invalid argument \"\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"\": invalid syntax"},
+      {{"--toggle=yes"},
+       "invalid argument \"yes\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"yes\": invalid syntax"},
+      {{"--toggle=true=1"},
+       "invalid argument \"true=1\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"true=1\": invalid syntax"},
+      {{"--help=maybe"},
+       "invalid argument \"maybe\" for \"-h, --help\" flag: "
+       "boolean conversion of \"maybe\": invalid syntax"},
+      {{"-h", "-t=off"},
+       "invalid argument \"off\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"off\": invalid syntax"},
+      // The first error ends parsing.
+      {{"a", "-x", "--bogus"}, "unknown shorthand flag: 'x' in -x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(traceOf(c.args));
+    const e2e::Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Error: " + c.message + "\n" + std::string(kUsage) + "\n");
+    EXPECT_EQ(outcome.status, 1);
+  }
+}
+
+TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
+  struct Case {
+    Args args;
+    std::string firstLines;  // the report up to the usage text
+  };
+  const Case cases[] = {
+      // A name is inserted unchanged, so a line break splits the line.
+      {{"--to\nggle"}, "Error: unknown flag: --to\nggle\n"},
+      {{"--\xff\x01=1"}, "Error: unknown flag: --\xff\x01\n"},
+      {{"---\n"}, "Error: bad flag syntax: ---\n\n"},
+      // A shorthand is quoted as one byte taken as a character.
+      {{"-\xc3\xa9"},
+       "Error: unknown shorthand flag: '\xc3\x83' in -\xc3\xa9\n"},
+      {{"-\xff"}, "Error: unknown shorthand flag: '\xc3\xbf' in -\xff\n"},
+      {{"-\x1b[1m"}, "Error: unknown shorthand flag: '\\x1b' in -\x1b[1m\n"},
+      {{"-\t"}, "Error: unknown shorthand flag: '\\t' in -\t\n"},
+      {{"-'"}, "Error: unknown shorthand flag: '\\'' in -'\n"},
+      {{"-\""}, "Error: unknown shorthand flag: '\"' in -\"\n"},
+      {{"-\x85"}, "Error: unknown shorthand flag: '\\u0085' in -\x85\n"},
+      // A value is quoted as a text, in both places.
+      {{"--toggle=\"\\\n\x7f\xc3\xa9\xe2\x80\x8b\xf0\x9f\x98\x80\xc3"},
+       "Error: invalid argument "
+       "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\" for "
+       "\"-t, --toggle\" flag: boolean conversion of "
+       "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\": "
+       "invalid syntax\n"},
+      {{"-t=' x\t"},
+       "Error: invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"' x\\t\": invalid syntax\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(traceOf(c.args));
+    const e2e::Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.firstLines + kUsage + "\n");
+    EXPECT_EQ(outcome.status, 1);
+  }
+}
+
+TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
+  expectBanner(Args(20000, "word"));
+  expectBanner({std::string(100000, 'x'), "-t", std::string(100000, '\n')});
+
+  const std::string longName(100000, 'n');
+  const e2e::Outcome outcome = run({"-t", "--" + longName + "=1"});
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "Error: unknown flag: --" + longName + "\n" + kUsage + "\n");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
+  // The help flag is not in the table during the check, so "-h" seems to own
+  // the next argument and the scan ends there.
+  const e2e::Outcome help = run({"-h", "__complete"});
+  EXPECT_EQ(help.out, kHelp);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+
+  const Args ordinary[] = {
+      {"x", "__complete"},       {"--", "__complete"},
+      {"__COMPLETE", "x"},       {"__completex"},
+      {"__completenodesc", "-"}, {"-t", "x", "__completeNoDesc"},
+  };
+  for (const Args& args : ordinary) expectBanner(args);
+}
+
+// The help text's writes stop at the first failure, whose message goes to
+// standard error; the request still ends with status 0.
+TEST(HelpOutput, ReportsAFailedWriteAndStillSucceeds) {
+  struct Case {
+    const char* name;
+    e2e::Sink out;
+    bool ignoreSigpipe;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"full device", e2e::Sink::kDevFull, false,
+       "write /dev/stdout: no space left on device\n"},
+      {"closed descriptor", e2e::Sink::kClosed, false,
+       "write /dev/stdout: bad file descriptor\n"},
+      {"broken pipe, signal ignored", e2e::Sink::kBrokenPipe, true,
+       "write /dev/stdout: broken pipe\n"},
+  };
+  e2e::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = runOf({"--help"}, dir);
+    run.out = c.out;
+    run.ignoreSigpipe = c.ignoreSigpipe;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.signal, 0);
+  }
+}
+
+TEST(HelpOutput, BrokenPipeEndsTheProcessBySignal) {
+  e2e::ScratchDir dir;
+  e2e::Run run = runOf({"-h"}, dir);
+  run.out = e2e::Sink::kBrokenPipe;
+  const e2e::Outcome outcome = e2e::RunKavrolin(run);
+  EXPECT_EQ(outcome.signal, SIGPIPE);
+  EXPECT_EQ(outcome.err, "");
+}
+
+// A failed write of the error report changes nothing: status 1, and nothing
+// on standard output.
+TEST(ErrorReport, FailedWriteIsIgnored) {
+  struct Case {
+    const char* name;
+    e2e::Sink err;
+    bool ignoreSigpipe;
+  };
+  const Case cases[] = {
+      {"full device", e2e::Sink::kDevFull, false},
+      {"closed descriptor", e2e::Sink::kClosed, false},
+      {"broken pipe, signal ignored", e2e::Sink::kBrokenPipe, true},
+  };
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = runOf({"--bogus", "--help"}, dir);
+    run.err = c.err;
+    run.ignoreSigpipe = c.ignoreSigpipe;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.signal, 0);
+  }
+
+  e2e::Run pipedRun = runOf({"-x"}, dir);
+  pipedRun.err = e2e::Sink::kBrokenPipe;
+  const e2e::Outcome piped = e2e::RunKavrolin(pipedRun);
+  EXPECT_EQ(piped.out, "");
+  EXPECT_EQ(piped.signal, SIGPIPE);
+}
+
+}  // namespace

@@ -121,8 +121,8 @@ std::optional<size_t> FirstCommandWord(const std::vector<std::string>& args,
     const bool isShort = arg.size() == 2 && arg[0] == '-';
     if ((isLong || isShort) && arg.find('=') == std::string_view::npos &&
         !hasBareValue(flags, arg.substr(isLong ? 2 : 1), isShort)) {
-      // The flag is assumed to own the next argument as its value.
-      if (args.size() - i <= 2) return std::nullopt;
+      // The flag is assumed to own the next argument as its value. When at
+      // most one argument follows, skipping it leaves nothing to scan.
       ++i;
       continue;
     }

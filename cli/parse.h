@@ -22,7 +22,7 @@ sys::Result<bool> ParseBool(std::string_view text);
 // there is none. Scanning from the left, "--" ends the scan; a flag word
 // without "=" ("--name" or a two-byte "-x") that names no flag of `flags`
 // with a bare value is taken to own the next argument as its value, and
-// both are skipped, but when at most one argument follows it the scan ends;
+// both are skipped (so the scan ends when at most one argument follows);
 // any other word that is not empty and does not begin with "-" is the
 // command word; everything else is skipped alone. Reads `flags` as they are
 // at the call; writes nothing.

@@ -1,0 +1,38 @@
+#include "internal/styles/applyStyles.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+TEST(ApplyStyles, JoinsCodesInDecimal) {
+  struct Case {
+    std::string_view s;
+    std::vector<std::uint64_t> codes;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"x", {}, "\x1b[mx\x1b[0m"},
+      {"x", {0}, "\x1b[0mx\x1b[0m"},
+      {"x", {1, 0, 10, 100}, "\x1b[1;0;10;100mx\x1b[0m"},
+      {"ab\n", {38, 2, 0, 255, 255}, "\x1b[38;2;0;255;255mab\n\x1b[0m"},
+      {"", {18446744073709551615u}, "\x1b[18446744073709551615m\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(styles::ApplyStyles(c.s, c.codes), c.want);
+  }
+}
+
+TEST(EscapeANSI, PutsTextBetweenEscapeAndReset) {
+  EXPECT_EQ(styles::escapeANSI(""), "\x1b\x1b[0m");
+  EXPECT_EQ(styles::escapeANSI("[1mx"), "\x1b[1mx\x1b[0m");
+  EXPECT_EQ(styles::escapeANSI("abc"),
+            "\x1b"
+            "abc\x1b[0m");
+}
+
+}  // namespace

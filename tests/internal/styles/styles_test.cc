@@ -1,0 +1,129 @@
+#include "internal/styles/styles.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/internal/styles/capture_stdout.h"
+
+namespace {
+
+using Codes = std::vector<std::uint64_t>;
+
+TEST(GetStyles, WordsBecomeCodes) {
+  struct Case {
+    std::string_view styleText;
+    Codes codes;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"bold red", {1, 31}},
+      {"b i u s", {1, 3, 4, 9}},
+      {"bold bold", {1, 1}},
+      {"reset", {0}},
+      {"BOLD", {}},
+      {"Red", {}},
+      {"foo", {}},
+      {"bold\tred", {}},
+      {"  bold  red ", {1, 31}},
+      {"bg.red", {41}},
+      {" #00ffff", {38, 2, 0, 255, 255}},
+      {"bg#ff8000", {48, 2, 255, 128, 0}},
+      {"#FF00aa bg#000000 bold", {38, 2, 255, 0, 170, 48, 2, 0, 0, 0, 1}},
+      {"#1234567", {38, 2, 291, 69, 103}},
+      {"#ffffffff", {38, 2, 65535, 255, 255}},
+      {"bg#12345678", {48, 2, 4660, 86, 120}},
+      {"#fff", {38, 2, 0, 15, 255}},
+      {"#ab", {38, 2, 0, 0, 171}},
+      {"#01", {38, 2, 0, 0, 1}},
+      {"#00000000ff", {38, 2, 0, 0, 255}},
+      // Words shorter than three bytes are only looked up, never decoded.
+      {"#", {}},
+      {"#f", {}},
+      {"bg", {}},
+      {"ab", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.styleText);
+    Codes codes;
+    const std::string out = kavrolin_test::CaptureStdout(
+        [&] { codes = styles::GetStyles(c.styleText); });
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST(GetStyles, EveryTableWordHasItsCode) {
+  const Codes codes = styles::GetStyles(
+      "reset none bold b gray italic i underline u blink inverted "
+      "strikethrough s black bg.black red bg.red green bg.green yellow "
+      "bg.yellow blue bg.blue magenta bg.magenta cyan bg.cyan white bg.white");
+  const Codes expected = {0,  0,  1,  1,  2,  3,  3,  4,  4,  5,
+                          7,  9,  9,  30, 40, 31, 41, 32, 42, 33,
+                          43, 34, 44, 35, 45, 36, 46, 37, 47};
+  EXPECT_EQ(codes, expected);
+  EXPECT_EQ(styles::Styles.size(), 29u);
+}
+
+TEST(GetStyles, UnreadableColourWordsPrintAndAddNothing) {
+  struct Case {
+    std::string_view styleText;
+    Codes codes;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"#zz", {}, "cant decode hex\n"},
+      {"#100000000", {}, "cant decode hex\n"},
+      {"#0x12", {}, "cant decode hex\n"},
+      {"#-12", {}, "cant decode hex\n"},
+      {"#+12", {}, "cant decode hex\n"},
+      {"bg#", {}, "cant decode hex\n"},
+      // The first three bytes go wherever "bg#" stands.
+      {"xbg#ff0000", {}, "cant decode hex\n"},
+      {"xxbg#ff", {}, "cant decode hex\n"},
+      {"#zz bold #01 bg#q",
+       {1, 38, 2, 0, 0, 1},
+       "cant decode hex\ncant decode hex\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.styleText);
+    Codes codes;
+    const std::string out = kavrolin_test::CaptureStdout(
+        [&] { codes = styles::GetStyles(c.styleText); });
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+TEST(Style, WrapsTextInTheCodesOfTheStyleText) {
+  struct Case {
+    std::string_view s;
+    std::string_view styleText;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"x", "", "\x1b[mx\x1b[0m"},
+      {"", "", "\x1b[m\x1b[0m"},
+      {"x", "bold red", "\x1b[1;31mx\x1b[0m"},
+      {"x", " #00ffff", "\x1b[38;2;0;255;255mx\x1b[0m"},
+      {"\xe2\x96\x88", "bg#ff8000 u",
+       "\x1b[48;2;255;128;0;4m\xe2\x96\x88\x1b[0m"},
+      {"x", "#ffffffff", "\x1b[38;2;65535;255;255mx\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.styleText);
+    EXPECT_EQ(styles::Style(c.s, c.styleText), c.want);
+  }
+}
+
+TEST(Style, DiagnosticGoesOutBeforeTheStyledText) {
+  std::string styled;
+  const std::string out = kavrolin_test::CaptureStdout(
+      [&] { styled = styles::Style("x", "#zz bold"); });
+  EXPECT_EQ(out, "cant decode hex\n");
+  EXPECT_EQ(styled, "\x1b[1mx\x1b[0m");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "internal/color/gradient.h"
+
+#include <charconv>
+#include <cstddef>
+
+namespace color {
+
+namespace {
+
+constexpr std::string_view kBlendModeNames[] = {
+    "BlendHcl", "BlendHsv", "BlendLab",   "BlendLinearRgb",
+    "BlendLuv", "BlendRgb", "BlendOklab",
+};
+
+// Returns `names` as "\"a\", \"b\"".
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) {
+    if (!list.empty()) list += ", ";
+    list += '"';
+    list += name;
+    list += '"';
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string BlendModeName(BlendMode mode) {
+  if (mode >= 0 &&
+      static_cast<std::size_t>(mode) < std::size(kBlendModeNames)) {
+    return std::string(kBlendModeNames[mode]);
+  }
+  char digits[20];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, std::int64_t{mode});
+  std::string name = "BlendMode(";
+  name.append(digits, written.ptr);
+  name += ')';
+  return name;
+}
+
+Color Gradient::At(double t) const {
+  if (stops.empty()) return {};
+  if (stops.front().position > t) return stops.front().color;
+  if (t > stops.back().position) return stops.back().color;
+  // The first pair that holds t wins, so a t on a shared stop is taken from
+  // the pair on its left, with u = 1.
+  for (std::size_t k = 0; k + 1 < stops.size(); ++k) {
+    const ColorStop& a = stops[k];
+    const ColorStop& b = stops[k + 1];
+    if (a.position <= t && t <= b.position) {
+      const double u = (t - a.position) / (b.position - a.position);
+      return {a.color.red + (b.color.red - a.color.red) * u,
+              a.color.green + (b.color.green - a.color.green) * u,
+              a.color.blue + (b.color.blue - a.color.blue) * u};
+    }
+  }
+  // Only a NaN fails every comparison above.
+  return stops.front().color;
+}
+
+GradientBuilder& GradientBuilder::HtmlColors(
+    const std::vector<std::string_view>& names) {
+  for (const std::string_view name : names) {
+    if (const std::optional<Color> c = ColorFromName(name)) {
+      colors.push_back(*c);
+    } else {
+      invalidNames.emplace_back(name);
+    }
+  }
+  return *this;
+}
+
+sys::Result<Gradient> GradientBuilder::Build() const {
+  if (!invalidNames.empty()) {
+    return {{},
+            sys::Fail((invalidNames.size() == 1 ? "not a colour name: "
+                                                : "not colour names: ") +
+                      quotedList(invalidNames))};
+  }
+  if (colors.size() < 2) {
+    char digits[20];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, colors.size());
+    return {{},
+            sys::Fail("a gradient needs at least two colours, got " +
+                      std::string(digits, written.ptr))};
+  }
+  if (mode != BlendRgb) {
+    return {{},
+            sys::Fail("blend mode " + BlendModeName(mode) +
+                      " is not supported; only BlendRgb is")};
+  }
+  Gradient gradient;
+  gradient.stops.reserve(colors.size());
+  const double last = static_cast<double>(colors.size()) - 1.0;
+  for (std::size_t k = 0; k < colors.size(); ++k) {
+    gradient.stops.push_back({colors[k], static_cast<double>(k) / last + 0.0});
+  }
+  return {std::move(gradient), {}};
+}
+
+}  // namespace color

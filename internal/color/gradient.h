@@ -1,0 +1,69 @@
+#ifndef KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
+#define KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/color/names.h"
+#include "internal/sys/error.h"
+
+namespace color {
+
+// How a colour between two stops is formed. Only BlendRgb, plain
+// per-component interpolation, is implemented.
+enum BlendMode : std::int64_t {
+  BlendHcl = 0,
+  BlendHsv = 1,
+  BlendLab = 2,
+  BlendLinearRgb = 3,
+  BlendLuv = 4,
+  BlendRgb = 5,
+  BlendOklab = 6,
+};
+
+// Returns the enumerator name of `mode` ("BlendRgb"), or "BlendMode(N)" for
+// a value that has none. Writes nothing.
+std::string BlendModeName(BlendMode mode);
+
+// A colour at a position of a gradient.
+struct ColorStop {
+  Color color;
+  double position = 0;
+};
+
+// A linear colour gradient: its stops, in order of ascending position.
+struct Gradient {
+  std::vector<ColorStop> stops;
+
+  // Returns the colour at position `t`: the first stop's colour below the
+  // first position, the last stop's above the last; otherwise, for the first
+  // pair of neighbouring stops a, b with a.position <= t <= b.position, each
+  // component is a + (b - a) * u with u = (t - pa) / (pb - pa), unclamped.
+  // A NaN `t` gives the first stop's colour, and a gradient without stops
+  // gives black. Writes nothing.
+  Color At(double t) const;
+};
+
+// Collects colours for a Gradient with evenly spaced stops.
+struct GradientBuilder {
+  std::vector<Color> colors;
+  BlendMode mode = BlendRgb;
+  // The names given to HtmlColors that are no colour keyword, in order.
+  std::vector<std::string> invalidNames;
+
+  // Appends the colour of every CSS colour keyword in `names` to `colors`
+  // and every other name to `invalidNames`; returns *this. Writes nothing.
+  GradientBuilder& HtmlColors(const std::vector<std::string_view>& names);
+
+  // Returns the gradient whose stop k of n has the colour colors[k] and the
+  // position k / (n - 1.0) + 0.0, and no error. Returns a gradient without
+  // stops and an error if a name was invalid, if there are fewer than two
+  // colours, or if `mode` is not BlendRgb. Writes nothing.
+  sys::Result<Gradient> Build() const;
+};
+
+}  // namespace color
+
+#endif  // KAVROLIN_INTERNAL_COLOR_GRADIENT_H_

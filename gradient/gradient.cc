@@ -1,0 +1,66 @@
+#include "gradient/gradient.h"
+
+#include <cstdint>
+
+#include "gradient/gradientBuilder.h"
+#include "internal/color/hex.h"
+#include "internal/styles/styles.h"
+#include "internal/sys/write.h"
+#include "internal/text/utf8.h"
+
+namespace gradient {
+
+std::string Gradient::Apply(std::string_view text) const {
+  return applyGradient(text, gradient, styles);
+}
+
+void Gradient::Print(std::string_view text) const {
+  // The banner path reports nothing; a closed pipe still ends the process
+  // through SIGPIPE inside the write.
+  (void)sys::Write(sys::kStdout, Apply(text));
+}
+
+sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names) {
+  GradBuilder builder = NewGradientBuilder();
+  builder.HtmlColors(names);
+  return builder.Build();
+}
+
+std::string applyGradient(std::string_view s, const color::Gradient& grad,
+                          const std::vector<std::string>& styles) {
+  // max counts bytes without spaces; the loop steps per character.
+  std::int64_t max = -1;
+  for (const char c : s) {
+    if (c != ' ') ++max;
+  }
+  if (max <= 0) return std::string(s);
+  const double diff = 1.0 / static_cast<double>(max);
+
+  // The style words joined by spaces, then the space before the colour word.
+  std::string prefix;
+  for (size_t k = 0; k < styles.size(); ++k) {
+    if (k > 0) prefix += ' ';
+    prefix += styles[k];
+  }
+  prefix += ' ';
+
+  std::string result;
+  std::string character;
+  std::string styleText;
+  double i = 0.0;
+  for (size_t pos = 0; pos < s.size();) {
+    const text::Rune rune = text::DecodeRune(s.substr(pos));
+    pos += rune.size;
+    styleText = prefix;
+    styleText += color::Hex(grad.At(i));
+    character.clear();
+    text::AppendRune(character, rune.value);
+    result += styles::Style(character, styleText);
+    // Carried by addition, never recomputed from a count: the rounding of
+    // the sum decides colour bytes on long texts.
+    i += diff;
+  }
+  return result;
+}
+
+}  // namespace gradient

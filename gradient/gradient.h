@@ -1,0 +1,59 @@
+#ifndef KAVROLIN_GRADIENT_GRADIENT_H_
+#define KAVROLIN_GRADIENT_GRADIENT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/color/gradient.h"
+#include "internal/sys/error.h"
+
+namespace gradient {
+
+// The blend modes of a colour gradient. Blending is done by the colour
+// utilities, so the enumeration is theirs; only BlendRgb is supported.
+using BlendMode = color::BlendMode;
+using color::BlendHcl;
+using color::BlendHsv;
+using color::BlendLab;
+using color::BlendLinearRgb;
+using color::BlendLuv;
+using color::BlendOklab;
+using color::BlendRgb;
+
+// A colour gradient for text, and the style words that go in front of every
+// character's colour word. Never changed after it is made.
+struct Gradient {
+  color::Gradient gradient;
+  std::vector<std::string> styles;
+
+  // Returns `text` with every character coloured along `gradient`
+  // (applyGradient). Writes only what GetStyles writes for bad style words.
+  std::string Apply(std::string_view text) const;
+
+  // Writes Apply(text) to standard output in one write, adding nothing; a
+  // failed write is ignored.
+  void Print(std::string_view text) const;
+};
+
+// Returns the Gradient through the colour keywords `names` ("cyan") with
+// evenly spaced stops and no style words, and no error. If a name is no
+// colour keyword, or there are fewer than two names, returns a Gradient
+// without stops (which colours every character black) and an error naming
+// the fault. Writes nothing.
+sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names);
+
+// Internal to this module; declared here for its tests.
+//
+// Returns `s` with each character wrapped by styles::Style in the style text
+// of `styles` joined by spaces, a space and the colour word of `grad` at the
+// character's position. Positions start at 0 and grow by 1 / max per
+// character, where max is the number of bytes of `s` other than spaces, less
+// one; with max <= 0, returns `s` unchanged. A byte that does not start a
+// well-formed UTF-8 sequence is one character U+FFFD.
+std::string applyGradient(std::string_view s, const color::Gradient& grad,
+                          const std::vector<std::string>& styles);
+
+}  // namespace gradient
+
+#endif  // KAVROLIN_GRADIENT_GRADIENT_H_

@@ -1,0 +1,20 @@
+#include "gradient/gradientBuilder.h"
+
+#include <utility>
+
+namespace gradient {
+
+GradBuilder& GradBuilder::HtmlColors(
+    const std::vector<std::string_view>& names) {
+  builder.HtmlColors(names);
+  return *this;
+}
+
+sys::Result<Gradient> GradBuilder::Build() const {
+  auto [grad, err] = builder.Build();
+  return {Gradient{std::move(grad), styles}, std::move(err)};
+}
+
+GradBuilder NewGradientBuilder() { return GradBuilder{}; }
+
+}  // namespace gradient

@@ -10,10 +10,51 @@
 
 namespace cli {
 
+// Bits of the directive that closes a completion answer; they tell the
+// calling shell script how to treat the candidates.
+enum Directive : int {
+  kDirectiveDefault = 0,
+  kDirectiveError = 1,
+  kDirectiveNoSpace = 2,
+  kDirectiveNoFileComp = 4,
+  kDirectiveFilterFileExt = 8,
+  kDirectiveFilterDirs = 16,
+  kDirectiveKeepOrder = 32,
+};
+
+// What a completion request evaluates to: the candidates in their order
+// ("--toggle\tHelp message for toggle"), the directive, and an error for
+// the user, if any.
+struct Completion {
+  std::vector<std::string> candidates;
+  int directive = kDirectiveDefault;
+  sys::Error error;
+};
+
+// Evaluates the completion of `currentWord` after `preceding` for `root`,
+// which has no sub-commands. Enters the help flag into the flag table of
+// `root` and parses `preceding` into it; writes nothing.
+Completion CompletionCandidates(Command& root, std::string_view currentWord,
+                                const std::vector<std::string>& preceding);
+
+// Returns the names of the bits set in `directive`, in ascending bit order
+// and joined by ", ", or "default" when none is set; for a directive of 64
+// or more, an error text that states its value.
+std::string DirectiveText(int directive);
+
+// Writes "[Debug] [Error] " and `message` as one line to the debug file
+// named by BASH_COMP_DEBUG_FILE, when that is set and can be opened, then to
+// standard error. Returns the error of a failed write to the debug file;
+// writes nothing to standard error in that case.
+sys::Error ReportCompletionError(std::string_view message);
+
 // Answers the shell-completion request made with `commandWord`
 // ("__complete" or "__completeNoDesc") for `root`, where `requestArgs` is
-// the run's argument list without that word. Writes the whole answer itself;
-// a failure has already been reported when it returns.
+// the run's argument list without that word: the candidate lines and the
+// directive line ":N" on standard output, then the closing line on standard
+// error. Fails only when there is no request argument (after the error
+// report with the usage text of the hidden command) or when writing the
+// debug file fails (after "Error: " and the write error on standard error).
 sys::Error AnswerCompletionRequest(Command& root,
                                    std::vector<std::string> requestArgs,
                                    std::string_view commandWord);

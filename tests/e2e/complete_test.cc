@@ -1,0 +1,209 @@
+// Completion requests as a shell sends them: the binary run with
+// "__complete" or "__completeNoDesc" and the words typed so far.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/process.h"
+
+namespace {
+
+std::string closing(const std::string& name) {
+  return "Completion ended with directive: " + name + "\n";
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << stream.rdbuf();
+  return contents.str();
+}
+
+TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string errorLine;  // before the closing line
+    std::string directiveName;
+  };
+  const std::string allFlags =
+      "--help\thelp for kavrolin\n"
+      "-h\thelp for kavrolin\n"
+      "--toggle\tHelp message for toggle\n"
+      "-t\tHelp message for toggle\n";
+  const Case cases[] = {
+      {{"__complete", ""}, ":0\n", "", "default"},
+      {{"__complete", "-"}, allFlags + ":4\n", "", "nofilecomp"},
+      {{"__complete", "--t"},
+       "--toggle\tHelp message for toggle\n:4\n",
+       "",
+       "nofilecomp"},
+      {{"__complete", "--"},
+       "--help\thelp for kavrolin\n--toggle\tHelp message for toggle\n:4\n",
+       "",
+       "nofilecomp"},
+      {{"__complete", "-h"}, "-h\thelp for kavrolin\n:4\n", "", "nofilecomp"},
+      {{"__complete", "-x"}, ":4\n", "", "nofilecomp"},
+      {{"__completeNoDesc", "-"},
+       "--help\n-h\n--toggle\n-t\n:4\n",
+       "",
+       "nofilecomp"},
+      {{"__complete", "-t", "-"},
+       "--help\thelp for kavrolin\n-h\thelp for kavrolin\n:4\n",
+       "",
+       "nofilecomp"},
+      {{"-t", "__complete", "-"},
+       "--help\thelp for kavrolin\n-h\thelp for kavrolin\n:4\n",
+       "",
+       "nofilecomp"},
+      {{"__complete", "foo", "-"}, allFlags + ":4\n", "", "nofilecomp"},
+      {{"__complete", "--help", ""}, ":4\n", "", "nofilecomp"},
+      {{"__complete", "--help=false", "-"}, ":4\n", "", "nofilecomp"},
+      {{"__complete", "-t", ""}, ":0\n", "", "default"},
+      {{"__complete", "--", "-"}, ":0\n", "", "default"},
+      {{"__complete", "--toggle="}, ":0\n", "", "default"},
+      {{"__complete", "--zz="},
+       ":0\n",
+       "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n",
+       "default"},
+      {{"__complete", "--", "--zz="}, ":0\n", "", "default"},
+      {{"__complete", "--bogus", ""},
+       ":0\n",
+       "[Debug] [Error] Error while parsing flags from args [--bogus]: "
+       "unknown flag: --bogus\n",
+       "default"},
+      {{"__complete", "--=-"}, allFlags + ":4\n", "", "nofilecomp"},
+      // Flags before the command word take part as preceding words.
+      {{"--help", "x", "__complete", "-"}, ":4\n", "", "nofilecomp"},
+  };
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");  // a request never prints it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    e2e::Outcome outcome =
+        e2e::RunKavrolin({.args = c.args, .dir = dir.path()});
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.errorLine + closing(c.directiveName));
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
+  const std::string report =
+      "Error: requires at least 1 arg(s), only received 0\n"
+      "Usage:\n"
+      "  kavrolin __complete [command-line]\n"
+      "\n"
+      "Aliases:\n"
+      "  __complete, __completeNoDesc\n"
+      "\n"
+      "Flags:\n"
+      "  -h, --help   help for __complete\n"
+      "\n";
+  for (const char* word : {"__complete", "__completeNoDesc"}) {
+    SCOPED_TRACE(word);
+    e2e::Outcome outcome = e2e::RunKavrolin({.args = {word}});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, report);
+    EXPECT_EQ(outcome.status, 1);
+  }
+}
+
+TEST(CompletionRequest, OnlyTheExactWordStartsARequest) {
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");
+  const std::string banner =
+      "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
+  const std::vector<std::string> bannerRuns[] = {
+      {"__COMPLETE", "x"}, {"x", "__complete"}, {"--", "__complete"}};
+  for (const std::vector<std::string>& args : bannerRuns) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    e2e::Outcome outcome = e2e::RunKavrolin({.args = args, .dir = dir.path()});
+    EXPECT_EQ(outcome.out, banner);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+  // The scan ends after "-h", which it takes for a flag with a value.
+  e2e::Outcome help =
+      e2e::RunKavrolin({.args = {"-h", "__complete", "x"}, .dir = dir.path()});
+  EXPECT_TRUE(help.out.starts_with("A longer description"));
+  EXPECT_EQ(help.status, 0);
+}
+
+TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
+  const std::vector<std::string> envs[] = {
+      {"KAVROLIN_ACTIVE_HELP=0"},
+      {"COMPLETION_ACTIVE_HELP=0"},
+      {"COMPLETION_ACTIVE_HELP=1", "KAVROLIN_ACTIVE_HELP=0"},
+  };
+  for (const std::vector<std::string>& env : envs) {
+    SCOPED_TRACE(::testing::PrintToString(env));
+    e2e::Outcome outcome =
+        e2e::RunKavrolin({.args = {"__complete", "--t"}, .env = env});
+    EXPECT_EQ(outcome.out, "--toggle\tHelp message for toggle\n:4\n");
+    EXPECT_EQ(outcome.err, closing("nofilecomp"));
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+class DebugFile : public ::testing::Test {
+ protected:
+  e2e::Outcome request(const std::string& word, const std::string& path) {
+    return e2e::RunKavrolin({.args = {"__complete", word},
+                             .env = {"BASH_COMP_DEBUG_FILE=" + path}});
+  }
+
+  e2e::ScratchDir dir_;
+  std::filesystem::path file_ = std::filesystem::path(dir_.path()) / "debug";
+};
+
+TEST_F(DebugFile, IsCreatedOnlyForAnErrorAndAppendedTo) {
+  const std::string line =
+      "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
+  e2e::Outcome quiet = request("-", file_.string());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(file_));
+
+  e2e::Outcome first = request("--zz=", file_.string());
+  EXPECT_EQ(first.err, line + closing("default"));
+  EXPECT_EQ(readFile(file_), line);
+  struct stat info;
+  ASSERT_EQ(stat(file_.c_str(), &info), 0);
+  // The harness starts the binary with the test's umask.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0644 & ~mask);
+
+  e2e::Outcome second = request("--zz=", file_.string());
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(readFile(file_), line + line);
+}
+
+TEST_F(DebugFile, ThatCannotBeOpenedIsSkipped) {
+  const std::string paths[] = {dir_.path(), dir_.path() + "/missing/debug"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    e2e::Outcome outcome = request("--zz=", path);
+    EXPECT_EQ(outcome.out, ":0\n");
+    EXPECT_EQ(outcome.err,
+              "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
+              "'zz'\n" +
+                  closing("default"));
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+TEST_F(DebugFile, WhoseWriteFailsEndsTheRequest) {
+  e2e::Outcome outcome = request("--zz=", "/dev/full");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "Error: write /dev/full: no space left on device\n");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+}  // namespace

@@ -21,7 +21,8 @@ ensure_packages() {
   fi
 }
 
-ensure_packages cmake ninja-build g++ clang libgtest-dev libicu-dev
+ensure_packages cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
+  libicu-dev zsh fish mandoc
 
 cmake --workflow --preset dev
 cmake --workflow --preset clang

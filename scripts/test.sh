@@ -26,3 +26,4 @@ ensure_packages cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
 
 cmake --workflow --preset dev
 cmake --workflow --preset clang
+cmake --workflow --preset asan

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Runs the bash completion script in bash against a program and compares what
+# bash would offer with a table.
+#
+#   bash_test.sh LOAD PROGRAM TABLE
+#
+# LOAD is the script to source, or a data directory in which the
+# bash-completion package's loader must find it by itself (as an installed
+# share/ directory). PROGRAM is run under the name kavrolin. TABLE is a file of
+# typed lines (cases.txt), or "directives": then PROGRAM is the stand-in
+# answer.sh and the table below checks how each directive bit is honoured.
+#
+# bash fills the completion variables and calls the function only at a
+# terminal, so this script plays readline's part: it splits the typed line the
+# way bash does, calls the function, and turns COMPREPLY and the options set
+# with compopt into the list readline would show (falling back to file names
+# when the reply is empty and -o default is still on). A second pass plays
+# bash 3.2, which has no compopt and does not split words at "=".
+set -u
+absolute() {
+  case $1 in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$PWD/$1" ;;
+  esac
+}
+load=$(absolute "$1")
+program=$(absolute "$2")
+table=$3
+[[ $table == directives ]] || table=$(absolute "$table")
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/bin" "$tmp/work" "$tmp/work/beta"
+: >"$tmp/work/alpha.txt"
+: >"$tmp/work/alps.log"
+ln -s "$program" "$tmp/bin/kavrolin"
+export PATH="$tmp/bin:$PATH"
+export KAVROLIN_TEST_LOG="$tmp/log" KAVROLIN_TEST_ANSWER="$tmp/answer"
+unset BASH_COMP_DEBUG_FILE
+cd "$tmp/work" || exit 1
+
+if [[ -d $load ]]; then
+  # The loader looks for completions/NAME under each directory of
+  # XDG_DATA_DIRS and under its own directory.
+  XDG_DATA_DIRS=$load
+  BASH_COMPLETION_USER_DIR=$tmp/none
+  source /usr/share/bash-completion/bash_completion
+  __load_completion kavrolin
+else
+  source "$load"
+fi
+if ! complete -p kavrolin >/dev/null 2>&1; then
+  echo "FAIL: loading $load registered no completion for kavrolin"
+  exit 1
+fi
+
+passed=0
+failed=0
+bash32=
+
+# Records the options the completion function sets; readline acts on them.
+compopt() {
+  options="$options $*"
+}
+
+# Prints the file names readline offers for WORD, directories with a "/".
+files_for() {
+  local name
+  compgen -f -- "$1" | while IFS= read -r name; do
+    [[ -d $name ]] && name+=/
+    printf '%s\n' "$name"
+  done
+}
+
+# Splits LINE into COMP_WORDS as bash does (bash 3.2: at blanks only; later:
+# also around runs of "=" and ":"), fills the other completion variables,
+# calls the completion function and sets `offered` to the sorted (or, with
+# nosort, ordered) list readline would show, and `options` to the options set.
+complete_line() {
+  local line=$1 word="" c i current
+  COMP_WORDS=()
+  for ((i = 0; i < ${#line}; i++)); do
+    c=${line:i:1}
+    if [[ $c == " " ]]; then
+      [[ -n $word ]] && COMP_WORDS+=("$word")
+      word=
+    elif [[ -z $bash32 && ($c == "=" || $c == ":") ]]; then
+      if [[ -n $word && $word != *[!=:]* ]]; then
+        word+=$c
+      else
+        [[ -n $word ]] && COMP_WORDS+=("$word")
+        word=$c
+      fi
+    else
+      if [[ -z $bash32 && -n $word && $word != *[!=:]* ]]; then
+        COMP_WORDS+=("$word")
+        word=
+      fi
+      word+=$c
+    fi
+  done
+  COMP_WORDS+=("$word")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  current=${line##*[ =:]}
+  options=
+  COMPREPLY=()
+  _kavrolin kavrolin "$current" "${COMP_WORDS[COMP_CWORD - 1]}" 2>"$tmp/stderr"
+  if [[ -s $tmp/stderr ]]; then
+    offered="(standard error: $(cat "$tmp/stderr"))"
+    return
+  fi
+  local -a shown=("${COMPREPLY[@]}")
+  if ((${#shown[@]} == 0)) && [[ $options != *"+o default"* ]]; then
+    shown=($(files_for "$current"))
+  elif [[ $options == *"-o filenames"* ]]; then
+    for i in "${!shown[@]}"; do
+      [[ -d ${shown[i]} ]] && shown[i]+=/
+    done
+  fi
+  if [[ $options == *"-o nosort"* ]]; then
+    offered="${shown[*]}"
+  else
+    offered=$(printf '%s\n' "${shown[@]}" | LC_ALL=C sort | tr '\n' ' ')
+    offered=${offered% }
+  fi
+}
+
+sorted() {
+  printf '%s\n' $1 | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+# Compares one result: check NAME WANT GOT.
+check() {
+  if [[ $2 == "$3" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL: %s\n  want: [%s]\n  got:  [%s]\n' "$1" "$2" "$3"
+  fi
+}
+
+run_table() {
+  local typed want
+  while IFS='|' read -r typed want; do
+    [[ -z $typed || $typed == "#"* ]] && continue
+    complete_line "$typed"
+    # bash 3.2 cannot turn the file-name fallback off, so where the program
+    # forbids it (an empty list here) bash 3.2 shows file names.
+    if [[ -n $bash32 && -z $want ]]; then
+      want=$(files_for "${typed##*[ =:]}")
+    fi
+    check "${bash32:+bash 3.2: }'$typed'" "$(sorted "$want")" "$offered"
+  done <"$table"
+}
+
+# Each row: the answer, the typed line, what readline shows (with the word
+# nospace after it where a blank must not follow), and the arguments sent.
+directive_rows=(
+  '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|true|[__completeNoDesc][--toggle=tr]'
+  '-t=1\n:4|kavrolin -t=1 -t=|1|[__completeNoDesc][-t=1][-t=]'
+  'x:y\n:4|kavrolin a:b x:|y|[__completeNoDesc][a:b][x:]'
+  '--two\n:6|kavrolin --tw|--two nospace|[__completeNoDesc][--tw]'
+  '--two\n:4|kavrolin --tw|--two|[__completeNoDesc][--tw]'
+  'b\na\nc\n:36|kavrolin |b a c|[__completeNoDesc][]'
+  'b\na\nc\n:4|kavrolin |a b c|[__completeNoDesc][]'
+  'alpha.txt\n:1|kavrolin al||[__completeNoDesc][al]'
+  'log\n:8|kavrolin |alps.log beta/|[__completeNoDesc][]'
+  ':16|kavrolin |beta/|[__completeNoDesc][]'
+  ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
+  '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
+  'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
+)
+
+run_directives() {
+  local row answer typed want sent got
+  for row in "${directive_rows[@]}"; do
+    IFS='|' read -r answer typed want sent <<<"$row"
+    printf '%s' "$answer" >"$KAVROLIN_TEST_ANSWER"
+    : >"$KAVROLIN_TEST_LOG"
+    complete_line "$typed"
+    got=$offered
+    [[ $options == *"-o nospace"* ]] && got+=" nospace"
+    check "'$typed' answered with '$answer'" "$want" "$got"
+    check "'$typed' sends" "$sent" "$(cat "$KAVROLIN_TEST_LOG")"
+  done
+}
+
+if [[ $table == directives ]]; then
+  run_directives
+else
+  run_table
+  # bash 3.2: no compopt, and COMP_WORDS split at blanks only.
+  unset -f compopt
+  enable -n compopt
+  bash32=1
+  run_table
+fi
+
+echo "$passed passed, $failed failed"
+((failed == 0))

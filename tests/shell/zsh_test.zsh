@@ -1,0 +1,189 @@
+#!/usr/bin/env zsh
+# Runs the zsh completion function in an interactive zsh on a pseudo-terminal
+# (zsh/zpty) against a program and compares what it offers with a table.
+#
+#   zsh -f zsh_test.zsh LOAD PROGRAM TABLE
+#
+# LOAD is the function file to source after compinit, or a directory to put in
+# $fpath, from which compinit must pick it up by itself. PROGRAM is run under
+# the name kavrolin. TABLE is a file of typed lines (cases.txt), or
+# "directives": then PROGRAM is the stand-in answer.sh and the table below
+# checks how each directive bit is honoured.
+#
+# The inner zsh types each line and runs the completion widget through a key
+# binding. A wrapper around compadd records the matches that each call adds
+# (the words that compadd -O reports), its options and its display strings.
+zmodload zsh/zpty zsh/zselect || exit 1
+
+load=${1:A}
+program=${2:A}
+table=$3
+[[ $table == directives ]] || table=${table:A}
+
+tmp=$(mktemp -d)
+trap 'zpty -d kav 2>/dev/null; rm -rf $tmp' EXIT
+mkdir -p $tmp/bin $tmp/work/beta
+: >$tmp/work/alpha.txt
+: >$tmp/work/alps.log
+ln -s $program $tmp/bin/kavrolin
+export PATH=$tmp/bin:$PATH KAV_WORK=$tmp/work KAV_LOAD=$load KAV_REC=$tmp/rec
+export KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer
+unset BASH_COMP_DEBUG_FILE
+
+cat >$tmp/init.zsh <<'EOF'
+PS1='> '
+cd $KAV_WORK
+unsetopt beep auto_menu
+if [[ -d $KAV_LOAD ]]; then
+  fpath=($KAV_LOAD $fpath)
+fi
+autoload -Uz compinit && compinit -u -D
+[[ -d $KAV_LOAD ]] || source $KAV_LOAD
+
+# Records each call that adds matches: "m:" and a match, "o:" and the options
+# before the words, "d:" and a display string.
+compadd() {
+  local arg
+  local -a kav_matches kav_options
+  for arg in "$@"; do
+    [[ $arg == (--|-a) ]] && break
+    # Calls that only ask which words match add nothing.
+    if [[ $arg == -[[:alpha:]]#[OAD]* ]]; then
+      builtin compadd "$@"
+      return
+    fi
+    kav_options+=("$arg")
+  done
+  builtin compadd -O kav_matches "$@"
+  {
+    print -r -- "o:${(j: :)${(@qq)kav_options}}"
+    print -rl -- "m:"${^kav_matches}
+    if (( ${@[(I)-d]} )); then
+      print -rl -- "d:"${^${(P)@[${@[(I)-d]}+1]}}
+    fi
+  } >>$KAV_REC.part
+  builtin compadd "$@"
+}
+
+kav-test-complete() {
+  : >|$KAV_REC.part
+  zle complete-word
+  BUFFER=
+  mv $KAV_REC.part $KAV_REC
+}
+zle -N kav-test-complete
+bindkey '^Xt' kav-test-complete
+: >|$KAV_REC
+EOF
+
+zpty kav zsh -f -i
+zpty -w kav "source ${(q)tmp}/init.zsh"
+
+# Waits for the file $KAV_REC, reading what the inner zsh writes to its
+# terminal meanwhile, for ten seconds at most.
+wait_for_record() {
+  local junk tries=0
+  while [[ ! -e $KAV_REC ]]; do
+    while zpty -rt kav junk 2>/dev/null; do :; done
+    (( ++tries > 1000 )) && return 1
+    zselect -t 1
+  done
+  return 0
+}
+
+passed=0
+failed=0
+
+# Compares one result: check NAME WANT GOT.
+check() {
+  if [[ $2 == "$3" ]]; then
+    (( ++passed ))
+  else
+    (( ++failed ))
+    print -r -- "FAIL: $1"
+    print -r -- "  want: [$2]"
+    print -r -- "  got:  [$3]"
+  fi
+}
+
+# Types LINE and completes it. Sets `offered` to the matches (sorted and
+# unique, or in their order for an unsorted group, then the word unsorted),
+# followed by the word nospace where no suffix follows a match, and
+# `displayed` to the display strings.
+complete_line() {
+  local line=$1
+  local -a record matches
+  wait_for_record || { offered="(the inner zsh did not start)"; return }
+  rm -f $KAV_REC
+  zpty -n -w kav "$line"$'\C-xt'
+  if ! wait_for_record; then
+    offered="(no completion within ten seconds)"
+    return
+  fi
+  record=("${(@f)$(<$KAV_REC)}")
+  matches=(${${(M)record:#m:*}#m:})
+  displayed=${(j:;:)${${(M)record:#d:*}#d:}}
+  if [[ ${(M)record:#o:*} == *"'-V' 'kavrolin'"* ]]; then
+    offered="${(j: :)matches} unsorted"
+  else
+    offered=${(j: :)${(uo)matches}}
+  fi
+  [[ ${(M)record:#o:*} == *"'-S' ''"* ]] && offered+=" nospace"
+}
+
+run_table() {
+  local typed want
+  while IFS='|' read -r typed want; do
+    [[ -z $typed || $typed == '#'* ]] && continue
+    complete_line "$typed"
+    check "'$typed'" "${(j: :)${(o)=want}}" "$offered"
+  done <$table
+  # The descriptions show next to the values, padded to one width.
+  complete_line 'kavrolin -'
+  check "descriptions for 'kavrolin -'" \
+    "--help    -- help for kavrolin;-h        -- help for kavrolin;--toggle  -- Help message for toggle;-t        -- Help message for toggle" \
+    "$displayed"
+}
+
+# Each row: the answer, the typed line, what zsh offers (with the word nospace
+# after it where no blank may follow, and unsorted where the order is kept),
+# and the arguments sent.
+directive_rows=(
+  '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|--toggle=true|[__complete][--toggle=tr]'
+  '--two\n:6|kavrolin --tw|--two nospace|[__complete][--tw]'
+  '--two\n:4|kavrolin --tw|--two|[__complete][--tw]'
+  'b\na\nc\n:36|kavrolin |b a c unsorted|[__complete][]'
+  'b\na\nc\n:4|kavrolin |a b c|[__complete][]'
+  'alpha.txt\n:1|kavrolin al||[__complete][al]'
+  'log\n:8|kavrolin |alps.log beta|[__complete][]'
+  'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta|[__complete][]'
+  ':16|kavrolin |beta|[__complete][]'
+  ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
+  '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'
+  'a line without a directive\n|kavrolin al||[__complete][al]'
+)
+
+run_directives() {
+  local row answer typed want sent
+  for row in $directive_rows; do
+    IFS='|' read -r answer typed want sent <<<$row
+    print -rn -- $answer >|$KAVROLIN_TEST_ANSWER
+    : >|$KAVROLIN_TEST_LOG
+    complete_line "$typed"
+    check "'$typed' answered with '$answer'" "$want" "$offered"
+    check "'$typed' sends" "$sent" "$(<$KAVROLIN_TEST_LOG)"
+  done
+  # Descriptions show where there are any.
+  print -rn -- '--two\tThe second\n--three\n:4' >|$KAVROLIN_TEST_ANSWER
+  complete_line 'kavrolin --t'
+  check "descriptions" "--two    -- The second;--three" "$displayed"
+}
+
+if [[ $table == directives ]]; then
+  run_directives
+else
+  run_table
+fi
+
+print -r -- "$passed passed, $failed failed"
+(( failed == 0 ))

@@ -34,7 +34,11 @@ constexpr ErrnoText kErrnoTexts[] = {
     {ECONNRESET, "connection reset by peer"},
 };
 
+WriteCall testWriteCall = nullptr;
+
 }  // namespace
+
+void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
 
 std::string ErrorDescription(int errnum) {
   for (const ErrnoText& entry : kErrnoTexts) {
@@ -51,7 +55,9 @@ Error Write(Stream stream, std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t written = ::write(stream.fd, data, left);
+    ssize_t written = testWriteCall == nullptr
+                          ? ::write(stream.fd, data, left)
+                          : testWriteCall(stream.fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       std::string message = "write ";

@@ -1,6 +1,9 @@
 #ifndef KAVROLIN_INTERNAL_SYS_WRITE_H_
 #define KAVROLIN_INTERNAL_SYS_WRITE_H_
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string_view>
 
 #include "internal/sys/error.h"
@@ -25,6 +28,14 @@ Error Write(Stream stream, std::string_view bytes);
 // Returns the short lower-case description of the system error `errnum`
 // ("no space left on device", "broken pipe").
 std::string ErrorDescription(int errnum);
+
+// Test-only seam. While a call is set, Write makes it in place of ::write,
+// with the same arguments and the same contract: the number of bytes taken,
+// or -1 with errno set. Tests and fuzz targets use it to capture output in
+// memory and to cut writes short or interrupt them. nullptr, the initial
+// state, restores ::write.
+using WriteCall = ssize_t (*)(int fd, const void* data, size_t size);
+void SetWriteCallForTesting(WriteCall call);
 
 }  // namespace sys
 

@@ -167,6 +167,7 @@ directive_rows=(
   'b\na\nc\n:4|kavrolin |a b c|[__completeNoDesc][]'
   'alpha.txt\n:1|kavrolin al||[__completeNoDesc][al]'
   'log\n:8|kavrolin |alps.log beta/|[__completeNoDesc][]'
+  ':8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
   ':16|kavrolin |beta/|[__completeNoDesc][]'
   ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'

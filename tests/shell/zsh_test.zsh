@@ -157,6 +157,7 @@ directive_rows=(
   'alpha.txt\n:1|kavrolin al||[__complete][al]'
   'log\n:8|kavrolin |alps.log beta|[__complete][]'
   'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta|[__complete][]'
+  ':8|kavrolin |alpha.txt alps.log beta|[__complete][]'
   ':16|kavrolin |beta|[__complete][]'
   ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'

@@ -1,0 +1,110 @@
+#!/usr/bin/env fish
+# Runs the fish completion script in fish against a program and compares what
+# `complete -C` offers with a table.
+#
+#   fish fish_test.fish LOAD PROGRAM TABLE
+#
+# LOAD is the script to source, or a data directory (an installed share/) from
+# whose fish/vendor_completions.d fish must load it by itself. PROGRAM is run
+# under the name kavrolin. TABLE is a file of typed lines (cases.txt), or
+# "directives": then PROGRAM is the stand-in answer.sh and the table below
+# checks how each directive bit is honoured.
+
+set -l load (realpath -- $argv[1])
+set -l program (realpath -- $argv[2])
+set -l table $argv[3]
+test $table = directives; or set table (realpath -- $table)
+
+# fish finds its vendor directories through XDG_DATA_DIRS when it starts, so
+# the test runs in a fresh fish that has it set, and no user configuration.
+if not set -q KAV_FISH_INNER
+    set -l tmp (mktemp -d)
+    mkdir -p $tmp/bin $tmp/work/beta $tmp/config $tmp/data
+    touch $tmp/work/alpha.txt $tmp/work/alps.log
+    ln -s $program $tmp/bin/kavrolin
+    set -l data_dirs /usr/local/share /usr/share
+    test -d $load; and set data_dirs $load
+    env KAV_FISH_INNER=$tmp PATH=$tmp/bin:$PATH \
+        XDG_DATA_DIRS=(string join : $data_dirs) \
+        XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
+        KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer \
+        fish (status filename) $load $program $table
+    set -l result $status
+    rm -rf $tmp
+    exit $result
+end
+
+set -e BASH_COMP_DEBUG_FILE
+cd $KAV_FISH_INNER/work
+test -d $load; or source $load
+
+set -g passed 0
+set -g failed 0
+
+# Compares one result: check NAME WANT GOT.
+function check
+    if test "$argv[2]" = "$argv[3]"
+        set passed (math $passed + 1)
+    else
+        set failed (math $failed + 1)
+        printf 'FAIL: %s\n  want: [%s]\n  got:  [%s]\n' $argv
+    end
+end
+
+# Prints the values that fish offers for LINE, in fish's order, one per line.
+function offered
+    complete -C "$argv[1]" 2>$KAV_FISH_INNER/stderr | string replace -r -- '\t.*' ''
+    if test -s $KAV_FISH_INNER/stderr
+        echo "(standard error: "(cat $KAV_FISH_INNER/stderr)")"
+    end
+end
+
+function sorted
+    printf '%s\n' $argv | sort | string join ' '
+end
+
+if test $table != directives
+    for row in (string match -v -r -- '^#|^$' <$table)
+        set -l typed (string split -m 1 '|' -- $row)
+        set -l want (sorted (string split -n ' ' -- $typed[2]))
+        set -l got (sorted (offered $typed[1]))
+        check "'$typed[1]'" "$want" "$got"
+    end
+    # The descriptions show next to the values.
+    set -l got (complete -C 'kavrolin --t')
+    check "descriptions for 'kavrolin --t'" \
+        (printf '%s\t%s' --toggle 'Help message for toggle') "$got"
+else
+    # Each row: the answer, the typed line, the values fish offers in its
+    # order, and the arguments sent.
+    set -l rows \
+        '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|--toggle=true|[__complete][--toggle=tr]' \
+        '--two\n:6|kavrolin --tw|--two --two.|[__complete][--tw]' \
+        '--two=\n:6|kavrolin --tw|--two=|[__complete][--tw]' \
+        '--two\n:4|kavrolin --tw|--two|[__complete][--tw]' \
+        'b\na\nc\n:36|kavrolin |b a c|[__complete][]' \
+        'b\na\nc\n:4|kavrolin |a b c|[__complete][]' \
+        'alpha.txt\n:1|kavrolin al||[__complete][al]' \
+        'log\n:8|kavrolin |alps.log beta/|[__complete][]' \
+        'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
+        ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
+        ':16|kavrolin |beta/|[__complete][]' \
+        ':0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
+        '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]' \
+        'a line without a directive\n|kavrolin al||[__complete][al]'
+    for row in $rows
+        set -l field (string split '|' -- $row)
+        printf '%s' $field[1] >$KAVROLIN_TEST_ANSWER
+        printf '' >$KAVROLIN_TEST_LOG
+        set -l got (offered $field[2] | string join ' ')
+        check "'$field[2]' answered with '$field[1]'" "$field[3]" "$got"
+        set got (cat $KAVROLIN_TEST_LOG)
+        check "'$field[2]' sends" "$field[4]" "$got"
+    end
+    printf '%s' '--two\tThe second\n:4' >$KAVROLIN_TEST_ANSWER
+    set -l got (complete -C 'kavrolin --t')
+    check descriptions (printf '%s\t%s' --two 'The second') "$got"
+end
+
+echo "$passed passed, $failed failed"
+test $failed -eq 0

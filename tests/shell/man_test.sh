@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks the man page: mandoc finds nothing to complain about, and its OPTIONS
+# section lists exactly the flags of the program's help text.
+#
+#   man_test.sh MANPAGE PROGRAM
+set -u
+page=$1
+program=$2
+passed=0
+failed=0
+
+lint=$(mandoc -Tlint "$page" 2>&1)
+if [[ $? -ne 0 || -n $lint ]]; then
+  printf 'FAIL: mandoc -Tlint %s\n%s\n' "$page" "$lint"
+  failed=$((failed + 1))
+else
+  passed=$((passed + 1))
+fi
+
+# The flags of the help text: the words that begin with "-" on the lines
+# after "Flags:", up to the description.
+help_flags=$("$program" --help | sed -n '/^Flags:$/,$p' | sed 1d |
+  sed -E 's/^ +//; s/   .*//; s/, /\n/g' | sort)
+if [[ -z $help_flags ]]; then
+  echo "FAIL: no flags found in the help text of $program"
+  failed=$((failed + 1))
+fi
+
+# The flags of the man page: the tags of its OPTIONS section (the lines
+# indented by seven columns in the rendered page, bold overstrikes removed).
+page_flags=$(mandoc -Tascii "$page" | sed 's/.\x08//g' |
+  sed -n '/^OPTIONS$/,/^[A-Z]/p' | sed -n 's/^       \(-[^ ].*\)$/\1/p' |
+  sed 's/, /\n/g' | sort)
+
+if [[ $help_flags != "$page_flags" ]]; then
+  printf 'FAIL: the man page lists other flags than the help text\n'
+  printf '  help text: %s\n  man page:  %s\n' "$(echo $help_flags)" "$(echo $page_flags)"
+  failed=$((failed + 1))
+else
+  passed=$((passed + 1))
+fi
+
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -70,6 +70,7 @@ _kavrolin_words() {
 _kavrolin() {
   local -a words candidates
   local word line out directive current program prefix quoted n=0
+  local nl=$'\n' tab=$'\t'
   while IFS= read -r word; do
     words[n]=$word
     n=$((n + 1))
@@ -95,9 +96,9 @@ _kavrolin() {
 
   # The last line is the directive. An answer without one (an older program,
   # or one that failed) counts as an error.
-  directive=${out##*$'\n'}
+  directive=${out##*"$nl"}
   directive=${directive#:}
-  if [[ ${out##*$'\n'} != :* || -z $directive || $directive == *[!0-9]* ]]; then
+  if [[ ${out##*"$nl"} != :* || -z $directive || $directive == *[!0-9]* ]]; then
     directive=1
   fi
   if ((directive & 1)); then
@@ -106,15 +107,15 @@ _kavrolin() {
   fi
 
   n=0
-  if [[ $out == *$'\n'* ]]; then
+  if [[ $out == *"$nl"* ]]; then
     while IFS= read -r line; do
-      line=${line%%$'\t'*}
+      line=${line%%"$tab"*}
       case $line in
         "" | "_activeHelp_ "*) continue ;;
       esac
       candidates[n]=$line
       n=$((n + 1))
-    done <<<"${out%$'\n'*}"
+    done <<<"${out%"$nl"*}"
   fi
 
   # Readline replaces only the text after the last word break of the current

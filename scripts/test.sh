@@ -22,7 +22,7 @@ ensure_packages() {
 }
 
 ensure_packages cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
-  libicu-dev zsh fish mandoc
+  libicu-dev zsh fish mandoc bash-completion man-db pkg-config dpkg-dev
 
 cmake --workflow --preset dev
 cmake --workflow --preset clang

@@ -1,0 +1,62 @@
+#ifndef KAVROLIN_FUZZ_CHECKS_H_
+#define KAVROLIN_FUZZ_CHECKS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+// Splits `input` into an argument list: every NUL byte ends an argument, and
+// a non-empty rest after the last NUL is one more. So "" gives no argument,
+// "\0" one empty argument, and "a\0b" and "a\0b\0" the arguments a and b.
+std::vector<std::string> SplitArguments(std::string_view input);
+
+// The properties that the fuzz targets check and that the corpus replay test
+// replays. Each runs the code under test with standard output and standard
+// error captured in memory, so that nothing reaches them, and returns "" when
+// every property holds, else a description of the first violation.
+
+// Runs SplitArguments(input) through RunCommandLine on a fresh copy of the
+// root command, with the completion variables unset. The run must end in
+// exactly one of the four outcomes, with the streams, the number of writes
+// and the exit status that go with it: the banner (the action ran; standard
+// output holds what the banner action alone writes), the help text, an error
+// report whose message fits the arguments, or a completion answer. Outside a
+// completion request, a leading "--toggle" or a trailing positional argument
+// changes no byte of the outcome.
+std::string CheckCommandLine(std::string_view input);
+
+// Colours `input` with the banner's gradient. Print writes exactly what Apply
+// returns, in one write. When at most one byte is no space the text comes
+// back unchanged; otherwise the output is, for every character of the input
+// (each byte that starts no well-formed UTF-8 sequence taken as U+FFFD), one
+// escape sequence ESC "[38;2;R;G;Bm", the character and ESC "[0m", with the
+// colours running from cyan through blue to purple as the position grows.
+std::string CheckBanner(std::string_view input);
+
+// Returns "" when `out` is what the banner properties above allow for the
+// text `input`, else a description of the first violation; runs nothing.
+std::string JudgeBanner(std::string_view input, std::string_view out);
+
+// The first byte of `input` chooses the command word ("__complete" or
+// "__completeNoDesc") and the completion environment variables (the debug
+// file: unset, empty, a new file, a file with earlier lines, a directory, a
+// path in a missing directory or /dev/full; the active-help variables); the
+// rest, split by SplitArguments, is the words of the request. The request
+// runs once with a fresh debug file and no active-help setting, and once
+// with the chosen settings. The answer must be candidate lines that fit the
+// words, then one directive line ":0" or ":4", with at most one error line
+// and then one closing line on standard error; the debug file must receive
+// exactly the error line; and the settings must change nothing but what a
+// failing debug file is specified to change. A request without words must
+// give the error report of the hidden command and exit status 1.
+std::string CheckCompletion(std::string_view input);
+
+// Writes `violation` to standard error and aborts when it is not empty, so
+// that the fuzzer records the input.
+void AbortOnViolation(std::string_view violation);
+
+}  // namespace fuzz
+
+#endif  // KAVROLIN_FUZZ_CHECKS_H_

@@ -1,0 +1,141 @@
+// Argument lists far beyond what exec allows, run in process: a million
+// arguments, and single arguments of many megabytes. Each test runs under a
+// deadline of two minutes, well above what linear work takes even with the
+// sanitizers, while quadratic work at these sizes (10^12 steps and more)
+// would take hours: the alarm then ends the test process.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/cli/in_process.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using clitest::InProcessRun;
+using clitest::RunInProcess;
+
+constexpr std::size_t kMillion = 1000000;
+constexpr unsigned kDeadlineSeconds = 120;
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  kavrolin [flags]\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help     help for kavrolin\n"
+    "  -t, --toggle   Help message for toggle\n";
+
+constexpr char kBanner[] =
+    "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
+
+std::string report(const std::string& message) {
+  return "Error: " + message + "\n" + kUsage + "\n";
+}
+
+class HugeCommandLine : public testing::Test {
+ protected:
+  HugeCommandLine() : dir_("ab") { alarm(kDeadlineSeconds); }
+  ~HugeCommandLine() override { alarm(0); }
+
+  clitest::BannerDirectory dir_;
+};
+
+TEST_F(HugeCommandLine, AMillionArgumentsEndInEachOutcome) {
+  Args positional(kMillion, "x");
+  const InProcessRun banner = RunInProcess(positional);
+  EXPECT_EQ(banner.out, kBanner);
+  EXPECT_EQ(banner.err, "");
+  EXPECT_EQ(banner.status, 0);
+
+  Args flags;
+  for (std::size_t k = 0; k < kMillion / 2; ++k) {
+    flags.push_back(k % 2 == 0 ? "-t" : "--toggle=false");
+    flags.push_back("x");
+  }
+  Args help = flags;
+  help.push_back("--help");
+  const InProcessRun helpRun = RunInProcess(help);
+  EXPECT_TRUE(helpRun.out.ends_with(kUsage));
+  EXPECT_EQ(helpRun.err, "");
+  EXPECT_EQ(helpRun.status, 0);
+
+  Args bogus = flags;
+  bogus.push_back("--bogus");
+  bogus.push_back("-h");
+  const InProcessRun error = RunInProcess(bogus);
+  EXPECT_EQ(error.out, "");
+  EXPECT_EQ(error.err, report("unknown flag: --bogus"));
+  EXPECT_EQ(error.status, 1);
+}
+
+TEST_F(HugeCommandLine, AMillionRequestWordsAreAnswered) {
+  // Toggle is given, so only help is offered.
+  Args given = {"__complete"};
+  given.insert(given.end(), kMillion, "-t");
+  given.push_back("-");
+  const InProcessRun answer = RunInProcess(given);
+  EXPECT_EQ(answer.out,
+            "--help\thelp for kavrolin\n-h\thelp for kavrolin\n:4\n");
+  EXPECT_EQ(answer.err, "Completion ended with directive: nofilecomp\n");
+  EXPECT_EQ(answer.status, 0);
+
+  // The command word after a million words that the scan skips in pairs,
+  // and a parse error that lists every preceding word.
+  Args pairs;
+  for (std::size_t k = 0; k < kMillion / 2; ++k) {
+    pairs.push_back("--v");
+    pairs.push_back("x");
+  }
+  Args request = pairs;
+  request.push_back("__complete");
+  request.push_back("");
+  std::string list;
+  for (std::size_t k = 0; k < kMillion / 2; ++k) list += " --v x";
+  const InProcessRun failing = RunInProcess(request);
+  EXPECT_EQ(failing.out, ":0\n");
+  EXPECT_EQ(failing.err,
+            "[Debug] [Error] Error while parsing flags from args [" +
+                list.substr(1) +
+                "]: unknown flag: --v\n"
+                "Completion ended with directive: default\n");
+  EXPECT_EQ(failing.status, 0);
+}
+
+TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
+  const std::string name(std::size_t{64} << 20, 'n');
+  const InProcessRun unknown = RunInProcess({"-t", "--" + name + "=1"});
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_TRUE(unknown.err == report("unknown flag: --" + name));
+  EXPECT_EQ(unknown.status, 1);
+
+  // The value is quoted twice in the message.
+  const std::string value(std::size_t{2} << 20, 'y');
+  const InProcessRun invalid = RunInProcess({"--toggle=" + value});
+  const std::string quoted = "\"" + value + "\"";
+  EXPECT_TRUE(invalid.err == report("invalid argument " + quoted +
+                                    " for \"-t, --toggle\" flag: "
+                                    "boolean conversion of " +
+                                    quoted + ": invalid syntax"));
+  EXPECT_EQ(invalid.status, 1);
+
+  // A flag group is read byte by byte.
+  const std::string group = "-" + std::string(std::size_t{2} << 20, 't');
+  const InProcessRun toggles = RunInProcess({group});
+  EXPECT_EQ(toggles.out, kBanner);
+  EXPECT_EQ(toggles.status, 0);
+  const InProcessRun late = RunInProcess({group + "hx"});
+  EXPECT_EQ(late.err, report("unknown shorthand flag: 'x' in -x"));
+  EXPECT_EQ(late.status, 1);
+
+  // Positional arguments of 64 MiB with "--help" among them.
+  const InProcessRun help = RunInProcess({name, "--help", name});
+  EXPECT_TRUE(help.out.ends_with(kUsage));
+  EXPECT_EQ(help.status, 0);
+}
+
+}  // namespace

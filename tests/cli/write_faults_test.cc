@@ -1,0 +1,151 @@
+// Output under writes that are cut short, interrupted or failing, made by
+// the output helper's write seam, for every outcome of a run.
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/run.h"
+#include "cmd/root.h"
+#include "gtest/gtest.h"
+#include "tests/cli/in_process.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using clitest::InProcessRun;
+using clitest::RunInProcess;
+using clitest::WriteSeam;
+
+constexpr char kDescription[] =
+    "A longer description that spans multiple lines and likely contains\n"
+    "examples and usage of using your application. For example:\n"
+    "\n"
+    "kavrolin prints the file txt/banner.txt from the working directory,\n"
+    "giving every character its own colour on a gradient that runs from\n"
+    "cyan through blue to purple.";
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  kavrolin [flags]\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help     help for kavrolin\n"
+    "  -t, --toggle   Help message for toggle\n";
+
+std::string readFile(const std::string& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << stream.rdbuf();
+  return contents.str();
+}
+
+// Every output of a run comes out byte for byte as without the faults: the
+// output helper takes up cut writes where they stopped and repeats
+// interrupted ones.
+TEST(ChoppedWrites, LeaveEveryOutputAsInANormalRun) {
+  clitest::BannerDirectory dir("ab c\n\xe2\x96\x88\xff");
+  const std::string debugFile = dir.path() + "/debug";
+  struct Case {
+    const char* name;
+    Args args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string unknownLine =
+      "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
+  const Case cases[] = {
+      {"banner",
+       {},
+       "\x1b[38;2;0;255;255ma\x1b[0m"
+       "\x1b[38;2;0;182;255mb\x1b[0m"
+       "\x1b[38;2;0;109;255m \x1b[0m"
+       "\x1b[38;2;0;36;255mc\x1b[0m"
+       "\x1b[38;2;18;0;237m\n\x1b[0m"
+       "\x1b[38;2;55;0;201m\xe2\x96\x88\x1b[0m"
+       "\x1b[38;2;91;0;164m\xef\xbf\xbd\x1b[0m",
+       "",
+       0},
+      {"help", {"--help"}, std::string(kDescription) + "\n\n" + kUsage, "", 0},
+      {"error report",
+       {"--bogus"},
+       "",
+       "Error: unknown flag: --bogus\n" + std::string(kUsage) + "\n",
+       1},
+      {"completion answer",
+       {"__complete", "-"},
+       "--help\thelp for kavrolin\n-h\thelp for kavrolin\n"
+       "--toggle\tHelp message for toggle\n-t\tHelp message for toggle\n:4\n",
+       "Completion ended with directive: nofilecomp\n",
+       0},
+      {"completion error line",
+       {"__complete", "--zz="},
+       ":0\n",
+       unknownLine + "Completion ended with directive: default\n",
+       0},
+  };
+  setenv("BASH_COMP_DEBUG_FILE", debugFile.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(debugFile);
+    const InProcessRun whole = RunInProcess(c.args, WriteSeam::Mode::kWhole);
+    const std::string wholeDebug = readFile(debugFile);
+    std::filesystem::remove(debugFile);
+
+    cli::Command root = cmd::rootCmd;
+    WriteSeam seam(WriteSeam::Mode::kChopped);
+    const sys::Error error = cli::RunCommandLine(root, c.args);
+    EXPECT_GT(seam.interrupted(), 0);
+    EXPECT_GT(seam.shortened(), 0);
+    EXPECT_EQ(seam.out(), whole.out);
+    EXPECT_EQ(seam.err(), whole.err);
+    EXPECT_EQ(error.ok() ? 0 : 1, whole.status);
+    EXPECT_EQ(readFile(debugFile), wholeDebug);
+
+    EXPECT_EQ(whole.out, c.out);
+    EXPECT_EQ(whole.err, c.err);
+    EXPECT_EQ(whole.status, c.status);
+  }
+  EXPECT_EQ(readFile(debugFile), unknownLine);
+  unsetenv("BASH_COMP_DEBUG_FILE");
+}
+
+// The help text goes out in three writes; the first that fails stops the
+// ones after it, and its message goes to standard error.
+TEST(FailingWrites, StopTheHelpTextAtTheFailedWrite) {
+  const std::string pieces[] = {kDescription, "\n\n", kUsage};
+  struct Case {
+    int errnum;
+    std::string message;
+  };
+  const Case cases[] = {
+      {ENOSPC, "write /dev/stdout: no space left on device\n"},
+      {EPIPE, "write /dev/stdout: broken pipe\n"},
+      {EBADF, "write /dev/stdout: bad file descriptor\n"},
+      {EIO, "write /dev/stdout: input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    for (int failing = 1; failing <= 3; ++failing) {
+      SCOPED_TRACE(c.message + " at write " + std::to_string(failing));
+      cli::Command root = cmd::rootCmd;
+      WriteSeam seam;
+      seam.FailStdoutFrom(failing, c.errnum);
+      const sys::Error error = cli::RunCommandLine(root, {"-h"});
+      std::string written;
+      for (int k = 0; k + 1 < failing; ++k) written += pieces[k];
+      EXPECT_EQ(seam.out(), written);
+      EXPECT_EQ(seam.err(), c.message);
+      EXPECT_EQ(seam.stdoutCalls(), failing);
+      EXPECT_TRUE(error.ok());
+    }
+  }
+}
+
+}  // namespace

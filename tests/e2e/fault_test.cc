@@ -1,0 +1,466 @@
+// The built binary under failing output and awkward files: standard streams
+// on /dev/full, closed or broken, banner files that cannot be read or are
+// large, and debug files that cannot be written. (Failed writes of the help
+// text to standard output and of an error report to standard error are in
+// cli_test.cc; a debug file that is a directory, sits in a missing directory
+// or is /dev/full, in complete_test.cc.)
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/process.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using e2e::Sink;
+
+// The banner "ab" as the gradient prints it.
+constexpr char kBanner[] =
+    "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
+
+constexpr char kUsage[] =
+    "Usage:\n"
+    "  kavrolin [flags]\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help     help for kavrolin\n"
+    "  -t, --toggle   Help message for toggle\n";
+
+const std::string kHelp =
+    "A longer description that spans multiple lines and likely contains\n"
+    "examples and usage of using your application. For example:\n"
+    "\n"
+    "kavrolin prints the file txt/banner.txt from the working directory,\n"
+    "giving every character its own colour on a gradient that runs from\n"
+    "cyan through blue to purple.\n"
+    "\n" +
+    std::string(kUsage);
+
+const std::string kReport =
+    "Error: unknown flag: --bogus\n" + std::string(kUsage) + "\n";
+
+const std::string kHiddenReport =
+    "Error: requires at least 1 arg(s), only received 0\n"
+    "Usage:\n"
+    "  kavrolin __complete [command-line]\n"
+    "\n"
+    "Aliases:\n"
+    "  __complete, __completeNoDesc\n"
+    "\n"
+    "Flags:\n"
+    "  -h, --help   help for __complete\n"
+    "\n";
+
+constexpr char kAnswer[] = "--toggle\tHelp message for toggle\n:4\n";
+constexpr char kClosing[] = "Completion ended with directive: nofilecomp\n";
+constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
+constexpr char kUnknownFlagLine[] =
+    "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << stream.rdbuf();
+  return contents.str();
+}
+
+e2e::Run runOf(Args args, const std::string& dir) {
+  e2e::Run run;
+  run.args = std::move(args);
+  run.dir = dir;
+  return run;
+}
+
+// Every outcome with each standard stream full, closed or a broken pipe.
+// A stream that is not captured has no expected bytes.
+TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
+  struct Case {
+    const char* name;
+    Args args;
+    Sink out;
+    Sink err;
+    bool ignoreSigpipe;
+    std::string out_;  // expected on a captured standard output
+    std::string err_;  // expected on a captured standard error
+    int status;        // -1: ended by SIGPIPE
+  };
+  constexpr Sink kCapture = Sink::kCapture;
+  constexpr Sink kFull = Sink::kDevFull;
+  constexpr Sink kClosed = Sink::kClosed;
+  constexpr Sink kBroken = Sink::kBrokenPipe;
+  const Args banner = {};
+  const Args help = {"--help"};
+  const Args error = {"--bogus"};
+  const Args request = {"__complete", "--t"};
+  const Args failing = {"__complete", "--zz="};
+  const Args empty = {"__complete"};
+  const std::string unknownAnswer = std::string(kUnknownFlagLine);
+  const Case cases[] = {
+      // The banner path reports nothing and keeps status 0.
+      {"banner, stdout full", banner, kFull, kCapture, false, "", "", 0},
+      {"banner, stdout closed", banner, kClosed, kCapture, false, "", "", 0},
+      {"banner, stdout broken", banner, kBroken, kCapture, false, "", "", -1},
+      {"banner, stdout broken, SIGPIPE ignored", banner, kBroken, kCapture,
+       true, "", "", 0},
+      {"banner, stderr full", banner, kCapture, kFull, false, kBanner, "", 0},
+      {"banner, stderr closed", banner, kCapture, kClosed, false, kBanner, "",
+       0},
+      {"banner, both full", banner, kFull, kFull, false, "", "", 0},
+      // Help: its output is unaffected by standard error, and a message
+      // that cannot be written is dropped.
+      {"help, stderr full", help, kCapture, kFull, false, kHelp, "", 0},
+      {"help, stderr closed", help, kCapture, kClosed, false, kHelp, "", 0},
+      {"help, stderr broken", help, kCapture, kBroken, false, kHelp, "", 0},
+      {"help, both full", help, kFull, kFull, false, "", "", 0},
+      {"help, both closed", help, kClosed, kClosed, false, "", "", 0},
+      {"help, both broken, SIGPIPE ignored", help, kBroken, kBroken, true, "",
+       "", 0},
+      // An error report goes to standard error alone.
+      {"error, stdout full", error, kFull, kCapture, false, "", kReport, 1},
+      {"error, stdout closed", error, kClosed, kCapture, false, "", kReport, 1},
+      {"error, both closed", error, kClosed, kClosed, false, "", "", 1},
+      // A completion answer: failed writes are ignored, a broken pipe ends
+      // the process at the first write to it.
+      {"request, stdout full", request, kFull, kCapture, false, "", kClosing,
+       0},
+      {"request, stdout closed", request, kClosed, kCapture, false, "",
+       kClosing, 0},
+      {"request, stdout broken", request, kBroken, kCapture, false, "", "", -1},
+      {"request, stdout broken, SIGPIPE ignored", request, kBroken, kCapture,
+       true, "", kClosing, 0},
+      {"request, stderr full", request, kCapture, kFull, false, kAnswer, "", 0},
+      {"request, stderr closed", request, kCapture, kClosed, false, kAnswer, "",
+       0},
+      {"request, stderr broken", request, kCapture, kBroken, false, kAnswer, "",
+       -1},
+      {"request, stderr broken, SIGPIPE ignored", request, kCapture, kBroken,
+       true, kAnswer, "", 0},
+      {"request, both closed", request, kClosed, kClosed, false, "", "", 0},
+      // The error line goes out before the answer.
+      {"failing request, stderr full", failing, kCapture, kFull, false, ":0\n",
+       "", 0},
+      {"failing request, stdout closed", failing, kClosed, kCapture, false, "",
+       unknownAnswer + kDefaultClosing, 0},
+      {"failing request, stderr broken", failing, kCapture, kBroken, false, "",
+       "", -1},
+      // A request without words: the hidden command's report, status 1.
+      {"no words, stdout closed", empty, kClosed, kCapture, false, "",
+       kHiddenReport, 1},
+      {"no words, stderr full", empty, kCapture, kFull, false, "", "", 1},
+      {"no words, stderr closed", empty, kCapture, kClosed, false, "", "", 1},
+      {"no words, stderr broken", empty, kCapture, kBroken, false, "", "", -1},
+      {"no words, stderr broken, SIGPIPE ignored", empty, kCapture, kBroken,
+       true, "", "", 1},
+  };
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = runOf(c.args, dir.path());
+    run.out = c.out;
+    run.err = c.err;
+    run.ignoreSigpipe = c.ignoreSigpipe;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    if (c.out == kCapture) {
+      EXPECT_EQ(outcome.out, c.out_);
+    }
+    if (c.err == kCapture) {
+      EXPECT_EQ(outcome.err, c.err_);
+    }
+    if (c.status < 0) {
+      EXPECT_EQ(outcome.signal, SIGPIPE);
+    } else {
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.status, c.status);
+    }
+  }
+}
+
+// With standard output closed, opening the debug file may hand it descriptor
+// 1; the answer must still not land in it.
+TEST(FailingStreams, ClosedStdoutKeepsTheAnswerOutOfTheDebugFile) {
+  const Sink sinks[][2] = {{Sink::kClosed, Sink::kCapture},
+                           {Sink::kClosed, Sink::kClosed},
+                           {Sink::kClosed, Sink::kDevFull}};
+  for (const auto& sink : sinks) {
+    SCOPED_TRACE(static_cast<int>(sink[1]));
+    e2e::ScratchDir dir;
+    const std::filesystem::path file =
+        std::filesystem::path(dir.path()) / "debug";
+    e2e::Run run = runOf({"__complete", "--zz="}, dir.path());
+    run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
+    run.out = sink[0];
+    run.err = sink[1];
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(readFile(file), kUnknownFlagLine);
+    if (sink[1] == Sink::kCapture) {
+      EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+    }
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+// ---- Runs under another user ----
+
+// What a run as another user gave, or why there was none.
+struct UnprivilegedRun {
+  e2e::Outcome outcome;
+  std::string skip;  // not empty: the run could not show what it should
+};
+
+void writeAll(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+bool readAll(int fd, void* data, size_t size) {
+  char* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t got = read(fd, bytes, size);
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Runs `run` as the user nobody when the test runs as root (who may read and
+// write any file), else as the current user. `probe` is a path that the run
+// must not be able to open with `flags`; if it can, the case cannot show what
+// it is for and is skipped.
+UnprivilegedRun runUnprivileged(const e2e::Run& run, const std::string& probe,
+                                int flags) {
+  UnprivilegedRun result;
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() == 0 && nobody == nullptr) {
+    result.skip = "running as root and there is no user nobody";
+    return result;
+  }
+  int channel[2];
+  if (pipe(channel) != 0) {
+    result.skip = "pipe failed";
+    return result;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(channel[0]);
+    // 0: ran; 1: could not drop privileges; 2: the probe could be opened.
+    std::int32_t state = 0;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+         setuid(nobody->pw_uid) != 0)) {
+      state = 1;
+    } else if (const int fd = open(probe.c_str(), flags); fd >= 0) {
+      close(fd);
+      state = 2;
+    }
+    writeAll(channel[1], &state, sizeof state);
+    if (state == 0) {
+      const e2e::Outcome outcome = e2e::RunKavrolin(run);
+      const std::int32_t numbers[2] = {outcome.status, outcome.signal};
+      const std::uint64_t sizes[2] = {outcome.out.size(), outcome.err.size()};
+      writeAll(channel[1], numbers, sizeof numbers);
+      writeAll(channel[1], sizes, sizeof sizes);
+      writeAll(channel[1], outcome.out.data(), outcome.out.size());
+      writeAll(channel[1], outcome.err.data(), outcome.err.size());
+    }
+    _exit(0);
+  }
+  close(channel[1]);
+  std::int32_t state = -1;
+  std::int32_t numbers[2] = {-1, 0};
+  std::uint64_t sizes[2] = {0, 0};
+  const bool answered = readAll(channel[0], &state, sizeof state);
+  if (answered && state == 0 && readAll(channel[0], numbers, sizeof numbers) &&
+      readAll(channel[0], sizes, sizeof sizes)) {
+    result.outcome.out.resize(sizes[0]);
+    result.outcome.err.resize(sizes[1]);
+    readAll(channel[0], result.outcome.out.data(), sizes[0]);
+    readAll(channel[0], result.outcome.err.data(), sizes[1]);
+    result.outcome.status = numbers[0];
+    result.outcome.signal = numbers[1];
+  }
+  close(channel[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (state == 1) result.skip = "cannot switch to the user nobody";
+  if (state == 2) result.skip = probe + " stays accessible to this user";
+  if (!answered) result.skip = "the child gave no answer";
+  // The binary or the scratch directory may be out of nobody's reach.
+  if (state == 0 && result.outcome.status == 127) {
+    result.skip = "the binary cannot be run as the user nobody";
+  }
+  if (state == 0 && result.outcome.status == 126) {
+    result.skip = "the scratch directory cannot be entered as nobody";
+  }
+  return result;
+}
+
+// A scratch directory that another user may enter and read.
+class SharedScratch : public testing::Test {
+ protected:
+  SharedScratch() {
+    std::filesystem::permissions(dir_.path(),
+                                 std::filesystem::perms::owner_all |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_read |
+                                     std::filesystem::perms::others_exec);
+  }
+
+  // Gives the owner every permission back, so that everything can go.
+  ~SharedScratch() override {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(dir_.path(), ignored)) {
+      std::filesystem::permissions(entry.path(),
+                                   std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+
+  std::filesystem::path path(const std::string& relative) const {
+    return std::filesystem::path(dir_.path()) / relative;
+  }
+
+  e2e::ScratchDir dir_;
+};
+
+using UnreadableBanner = SharedScratch;
+
+TEST_F(UnreadableBanner, PrintsNothing) {
+  dir_.WriteBanner("ab");
+  chmod(path("txt").c_str(), 0755);
+  chmod(path("txt/banner.txt").c_str(), 0);
+  const UnprivilegedRun run = runUnprivileged(
+      runOf({}, dir_.path()), path("txt/banner.txt").string(), O_RDONLY);
+  if (!run.skip.empty()) GTEST_SKIP() << run.skip;
+  EXPECT_EQ(run.outcome.out, "");
+  EXPECT_EQ(run.outcome.err, "");
+  EXPECT_EQ(run.outcome.status, 0);
+}
+
+using UnwritableDebugFile = SharedScratch;
+
+// A debug file that exists but may not be written, and one whose directory
+// may not be written, are skipped like one that cannot be opened at all.
+TEST_F(UnwritableDebugFile, IsSkipped) {
+  dir_.WriteFile("locked/debug", "earlier\n");
+  chmod(path("locked").c_str(), 0555);
+  chmod(path("locked/debug").c_str(), 0444);
+  for (const char* relative : {"locked/debug", "locked/new"}) {
+    SCOPED_TRACE(relative);
+    const std::string file = path(relative).string();
+    e2e::Run request = runOf({"__complete", "--zz="}, dir_.path());
+    request.env = {"BASH_COMP_DEBUG_FILE=" + file};
+    const UnprivilegedRun run =
+        runUnprivileged(request, file, O_WRONLY | O_APPEND | O_CREAT);
+    if (!run.skip.empty()) GTEST_SKIP() << run.skip;
+    EXPECT_EQ(run.outcome.out, ":0\n");
+    EXPECT_EQ(run.outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+    EXPECT_EQ(run.outcome.status, 0);
+  }
+  EXPECT_EQ(readFile(path("locked/debug")), "earlier\n");
+  EXPECT_FALSE(std::filesystem::exists(path("locked/new")));
+}
+
+// ---- Debug file contents ----
+
+// Each failing request appends its own line after what the file held; the
+// file keeps its permissions.
+TEST(DebugFileAppends, KeepEarlierContentAndTheOrderOfRequests) {
+  e2e::ScratchDir dir;
+  const std::filesystem::path file =
+      std::filesystem::path(dir.path()) / "debug";
+  dir.WriteFile("debug", "earlier line\n");
+  chmod(file.c_str(), 0600);
+  const Args requests[] = {
+      {"__complete", "--zz="},
+      {"__complete", "--bogus", ""},
+      {"__complete", "-"},  // no error: nothing is appended
+      {"__completeNoDesc", "-y="},
+  };
+  for (const Args& args : requests) {
+    e2e::Run run = runOf(args, dir.path());
+    run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
+    EXPECT_EQ(e2e::RunKavrolin(run).status, 0);
+  }
+  EXPECT_EQ(readFile(file),
+            "earlier line\n"
+            "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
+            "'zz'\n"
+            "[Debug] [Error] Error while parsing flags from args [--bogus]: "
+            "unknown flag: --bogus\n"
+            "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
+            "'y'\n");
+  struct stat info;
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// ---- Large banner files ----
+
+// At least 64 MiB with one byte that is no space: printed unchanged, so the
+// bad byte in it stays as it is.
+TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
+  std::string banner(std::size_t{64} << 20, ' ');
+  banner.insert(banner.size() / 2, "\xff");
+  e2e::ScratchDir dir;
+  dir.WriteBanner(banner);
+  const e2e::Outcome outcome = e2e::RunKavrolin(runOf({}, dir.path()));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  ASSERT_EQ(outcome.out.size(), banner.size());
+  EXPECT_TRUE(outcome.out == banner);
+}
+
+// 2^18 four-byte characters and "!": 2^20 + 1 bytes, so the step is exactly
+// 2^-20 and every position k / 2^20 is exact. All positions are at most
+// 0.25, on the way from cyan to blue, where green is the integer part of
+// 255 (1 - k / 2^19) + 0.5 and red and blue stay 0 and 255.
+TEST(LargeBanner, OfAMegabyteIsColouredAlongTheWholeGradient) {
+  constexpr std::uint64_t kCharacters = std::uint64_t{1} << 18;
+  const std::string character = "\xf0\x9f\x98\x80";
+  std::string banner;
+  for (std::uint64_t k = 0; k < kCharacters; ++k) banner += character;
+  banner += "!";
+  e2e::ScratchDir dir;
+  dir.WriteBanner(banner);
+  const e2e::Outcome outcome = e2e::RunKavrolin(runOf({}, dir.path()));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+
+  std::string expected;
+  for (std::uint64_t k = 0; k <= kCharacters; ++k) {
+    const std::uint64_t green =
+        (255 * ((std::uint64_t{1} << 19) - k) + (std::uint64_t{1} << 18)) >> 19;
+    expected += "\x1b[38;2;0;" + std::to_string(green) + ";255m";
+    expected += k < kCharacters ? character : "!";
+    expected += "\x1b[0m";
+  }
+  ASSERT_EQ(outcome.out.size(), expected.size());
+  EXPECT_TRUE(outcome.out == expected);
+  EXPECT_TRUE(outcome.out.ends_with("\x1b[38;2;0;128;255m!\x1b[0m"));
+}
+
+}  // namespace

@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "internal/sys/write.h"
 
@@ -21,6 +24,28 @@ Error FailWith(std::string_view operation, std::string_view path, int errnum) {
 }
 
 }  // namespace
+
+void ReserveBuffer(std::string& buffer, std::size_t size) {
+  buffer.reserve(size);
+#ifdef MADV_HUGEPAGE
+  // Only Linux has this advice. Below one large page there is nothing to
+  // gain, and small texts are left without the extra system call.
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  if (buffer.capacity() - buffer.size() < kLargePage) return;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const std::uintptr_t page = static_cast<std::uintptr_t>(pageSize);
+  // The advice takes whole pages; the part of a page that the allocator
+  // shares with other data is left as it is.
+  const std::uintptr_t data = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t begin = (data + buffer.size() + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (data + buffer.capacity()) & ~(page - 1);
+  // Advice only: a kernel that refuses it leaves the buffer as it was.
+  if (begin < end) {
+    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+#endif
+}
 
 Result<std::string> ReadFile(const char* path) {
   Result<std::string> result;
@@ -40,9 +65,12 @@ Result<std::string> ReadFile(const char* path) {
     chunk = static_cast<size_t>(info.st_size) + 1;
   }
   std::string& buffer = result.value;
+  ReserveBuffer(buffer, chunk);
   size_t used = 0;
   for (;;) {
-    if (buffer.size() - used < chunk) buffer.resize(used + chunk);
+    // Grow only once the room is used up: the byte past the size reported
+    // by fstat is there to see the end of the file without growing.
+    if (used == buffer.size()) buffer.resize(used + chunk);
     ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_SYS_FILE_H_
 #define KAVROLIN_INTERNAL_SYS_FILE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ namespace sys {
 // directory). On failure the value holds the bytes read before it, which is
 // nothing when the file cannot be opened, and the error says why.
 Result<std::string> ReadFile(const char* path);
+
+// Makes room for `size` bytes in `buffer` with one allocation, keeping its
+// bytes. Where the system can back large buffers with large pages (2 MiB on
+// Linux), asks it to do so for the new room: the first touch of a fresh page
+// is what building a large text costs most, and a large page takes one fault
+// where small ones take 512. Elsewhere it only reserves. Writes nothing.
+void ReserveBuffer(std::string& buffer, std::size_t size);
 
 // The outcome of appending to a file: whether the file could be opened, and
 // the error of the write when it was.

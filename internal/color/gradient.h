@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
 #define KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,27 @@ struct Gradient {
   // gives black. Writes nothing.
   Color At(double t) const;
 };
+
+// Inline, since the banner takes one colour for every character it prints.
+inline Color Gradient::At(double t) const {
+  if (stops.empty()) return {};
+  if (stops.front().position > t) return stops.front().color;
+  if (t > stops.back().position) return stops.back().color;
+  // The first pair that holds t wins, so a t on a shared stop is taken from
+  // the pair on its left, with u = 1.
+  for (std::size_t k = 0; k + 1 < stops.size(); ++k) {
+    const ColorStop& a = stops[k];
+    const ColorStop& b = stops[k + 1];
+    if (a.position <= t && t <= b.position) {
+      const double u = (t - a.position) / (b.position - a.position);
+      return {a.color.red + (b.color.red - a.color.red) * u,
+              a.color.green + (b.color.green - a.color.green) * u,
+              a.color.blue + (b.color.blue - a.color.blue) * u};
+    }
+  }
+  // Only a NaN fails every comparison above.
+  return stops.front().color;
+}
 
 // Collects colours for a Gradient with evenly spaced stops.
 struct GradientBuilder {

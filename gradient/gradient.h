@@ -54,6 +54,23 @@ sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names);
 std::string applyGradient(std::string_view s, const color::Gradient& grad,
                           const std::vector<std::string>& styles);
 
+// The two ways applyGradient colours the characters of `s` once it has found
+// the step `diff` from one character's position to the next (positions start
+// at 0). They return the same bytes for the same style text.
+//
+// applyStyleTexts is the general one: it makes every character's style text
+// from `styles` and the colour word and hands it to styles::Style.
+std::string applyStyleTexts(std::string_view s, const color::Gradient& grad,
+                            const std::vector<std::string>& styles,
+                            double diff);
+
+// applyColourWords serves the style text of a Gradient without style words,
+// a space and the colour word, as the banner uses it: it writes every
+// character's escape sequence from the colour's bytes directly. It reserves
+// the output once, for the most bytes `s` can become, and writes nothing.
+std::string applyColourWords(std::string_view s, const color::Gradient& grad,
+                             double diff);
+
 }  // namespace gradient
 
 #endif  // KAVROLIN_GRADIENT_GRADIENT_H_

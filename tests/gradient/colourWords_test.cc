@@ -1,0 +1,159 @@
+// The colour-word path of applyGradient against the general one: both must
+// give the same bytes for every text, gradient and step.
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gradient/gradient.h"
+#include "gtest/gtest.h"
+#include "internal/color/gradient.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Pieces that random texts are made of: ASCII, the banner's blocks and box
+// drawing, characters of two and four bytes, the lead bytes the fast path
+// leaves to the decoder (E0, ED, F0, F4), and bad bytes of every kind.
+constexpr std::string_view kPieces[] = {
+    "a",
+    "#",
+    " ",
+    "   ",
+    "\n",
+    "\t",
+    "\xe2\x96\x88",      // U+2588 full block
+    "\xe2\x95\x94",      // U+2554 box drawing
+    "\xef\xbf\xbd",      // U+FFFD itself
+    "\xc3\xa9",          // U+00E9
+    "\xe0\xa4\x85",      // U+0905, lead E0
+    "\xed\x9f\xbf",      // U+D7FF, lead ED
+    "\xf0\x9f\x98\x80",  // U+1F600
+    "\xf4\x8f\xbf\xbf",  // U+10FFFF
+    "\xe0\x80\xaf",      // overlong
+    "\xed\xa0\x80",      // surrogate
+    "\xf4\x90\x80\x80",  // above U+10FFFF
+    "\xe2\x96",          // cut short
+    "\xe2",              // lead alone
+    "\x80",              // stray continuation
+    "\xbf\xbf",
+    "\xc0\xaf",
+    "\xff",
+    "\xf5",
+};
+
+std::string randomText(std::mt19937_64& random, std::size_t pieces) {
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::string text;
+  for (std::size_t k = 0; k < pieces; ++k) text += kPieces[pick(random)];
+  return text;
+}
+
+color::Gradient built(const std::vector<std::string_view>& names) {
+  color::GradientBuilder builder;
+  auto [grad, err] = builder.HtmlColors(names).Build();
+  EXPECT_TRUE(err.ok()) << err.message;
+  return grad;
+}
+
+// The gradients both paths are compared on: the banner's, others from the
+// builder, and hand-made ones whose stops or colours Build never makes
+// (none, one, repeated or unordered positions, colours beyond 0 to 1).
+std::vector<color::Gradient> gradients() {
+  std::vector<color::Gradient> all = {
+      built({"cyan", "blue", "purple"}),
+      built({"black", "white"}),
+      built({"red", "yellow", "lime", "aqua", "blue", "fuchsia", "red"}),
+      color::Gradient{},
+      color::Gradient{{{{0.2, 0.4, 0.6}, 0.5}}},
+      color::Gradient{
+          {{{0, 0, 0}, 0}, {{1, 1, 1}, 0.5}, {{0, 1, 0}, 0.5}, {{1, 0, 1}, 1}}},
+      color::Gradient{{{{0, 0, 0}, 0.75}, {{1, 1, 1}, 0.25}}},
+      color::Gradient{{{{0, 0, 0}, 0.2}, {{1, 1, 1}, kNaN}, {{0, 0, 1}, 1}}},
+      color::Gradient{{{{-0.5, 2, kNaN}, 0}, {{1.5, -1, kInf}, 1}}},
+      // A position that is no number hides a pair from At until the
+      // positions pass the pair behind it.
+      color::Gradient{{{{0, 0, 0}, 0},
+                       {{1, 0, 0}, kNaN},
+                       {{0, 1, 0}, 0.35},
+                       {{0, 0, 1}, 0.6},
+                       {{1, 1, 0}, 0.1},
+                       {{0, 1, 1}, 0.4},
+                       {{1, 1, 1}, 1}}},
+  };
+  return all;
+}
+
+// The steps: those applyGradient makes for short and long texts, and some
+// that it never makes.
+const double kSteps[] = {1.0, 1.0 / 3, 1.0 / 36, 1.0 / 1000, 1e-7, 0.37,
+                         3.0, 0.0,     -0.25,    kInf,       kNaN, 5e-324};
+
+TEST(ApplyColourWords, MatchesTheGeneralPathOnRandomTexts) {
+  std::mt19937_64 random(20240611);
+  std::uniform_int_distribution<std::size_t> length(0, 300);
+  const std::vector<color::Gradient> grads = gradients();
+  for (std::size_t g = 0; g < grads.size(); ++g) {
+    for (const double diff : kSteps) {
+      for (int round = 0; round < 4; ++round) {
+        const std::string text = randomText(random, length(random));
+        SCOPED_TRACE(testing::Message()
+                     << "gradient " << g << ", step " << diff << ", text of "
+                     << text.size() << " bytes");
+        ASSERT_EQ(gradient::applyColourWords(text, grads[g], diff),
+                  gradient::applyStyleTexts(text, grads[g], {}, diff));
+      }
+    }
+  }
+}
+
+TEST(ApplyColourWords, MatchesTheGeneralPathOnSpecialTexts) {
+  const std::string specials[] = {
+      "",
+      " ",
+      std::string(700, ' '),
+      "x",
+      "\xff",
+      "\xe2\x96\x88",
+      "a\xe2\x96",
+      "\xe2\x96\x88\xe2\x96\x88\xe2\x96",
+      std::string(999, '\x80'),
+  };
+  const std::vector<color::Gradient> grads = gradients();
+  for (const std::string& text : specials) {
+    for (std::size_t g = 0; g < grads.size(); ++g) {
+      for (const double diff : kSteps) {
+        SCOPED_TRACE(testing::Message()
+                     << "gradient " << g << ", step " << diff << ", text of "
+                     << text.size() << " bytes");
+        ASSERT_EQ(gradient::applyColourWords(text, grads[g], diff),
+                  gradient::applyStyleTexts(text, grads[g], {}, diff));
+      }
+    }
+  }
+}
+
+// Long texts take the banner's path through many runs of one colour and the
+// changes between them, with the step applyGradient gives them.
+TEST(ApplyColourWords, MatchesTheGeneralPathOnLongTexts) {
+  std::mt19937_64 random(7);
+  const color::Gradient grads[] = {built({"cyan", "blue", "purple"}),
+                                   built({"black", "white"})};
+  for (const std::size_t pieces : {5000, 40000}) {
+    const std::string text = randomText(random, pieces);
+    for (const color::Gradient& grad : grads) {
+      SCOPED_TRACE(text.size());
+      EXPECT_EQ(gradient::applyGradient(text, grad, {}),
+                gradient::applyGradient(text, grad, {""}))
+          << "a lone empty style word gives the same style text, through "
+             "the general path";
+    }
+  }
+}
+
+}  // namespace

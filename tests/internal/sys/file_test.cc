@@ -39,7 +39,9 @@ TEST(ReadFile, ReadsTheWholeFileIntoOneBuffer) {
     EXPECT_TRUE(err.ok()) << err.message;
     EXPECT_EQ(read, bytes);
     // Sized once from the file: no room was doubled for the end of file.
-    if (!bytes.empty()) EXPECT_LE(read.capacity(), bytes.size() + 64);
+    if (!bytes.empty()) {
+      EXPECT_LE(read.capacity(), bytes.size() + 64);
+    }
     ::unlink(path.c_str());
   }
 }

@@ -30,6 +30,9 @@ export TMPDIR="$work"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
+logs="$root/build/fuzz/logs"
+mkdir -p "$logs"
+passed=0
 for target in $targets; do
   case "$target" in
     banner) dict="$root/fuzz/banner.dict" ;;
@@ -37,8 +40,9 @@ for target in $targets; do
   esac
   # New inputs go to a scratch corpus; the repository's corpus is only read.
   mkdir -p "$work/corpus/$target"
-  echo "fuzz: $target for ${seconds}s"
-  (cd "$work/run" &&
+  log="$logs/$target.log"
+  echo "fuzz: $target for ${seconds}s (log: $log)"
+  if (cd "$work/run" &&
     "$bin/fuzz_$target" \
       -max_total_time="$seconds" \
       -error_exitcode=1 \
@@ -49,9 +53,14 @@ for target in $targets; do
       -print_final_stats=1 \
       -dict="$dict" \
       -artifact_prefix="$findings/$target-" \
-      "$work/corpus/$target" "$root/fuzz/corpus/$target") || {
+      "$work/corpus/$target" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
+    grep -E '^(Done|stat::(number_of_executed_units|new_units_added))' "$log"
+    passed=$((passed + 1))
+  else
+    tail -n 60 "$log" >&2
     echo "fuzz: $target found a fault; its input is in $findings/" >&2
+    echo "fuzz: $passed passed, 1 failed"
     exit 1
-  }
+  fi
 done
-echo "fuzz: no finding"
+echo "fuzz: $passed passed, 0 failed"

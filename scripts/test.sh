@@ -27,3 +27,8 @@ ensure_packages cmake ninja-build g++ clang libgtest-dev libbenchmark-dev \
 cmake --workflow --preset dev
 cmake --workflow --preset clang
 cmake --workflow --preset asan
+
+# Each libFuzzer target for a bounded time (KAVROLIN_FUZZ_SECONDS, 60 by
+# default); any finding fails the run.
+ensure_packages libclang-rt-14-dev
+bash fuzz/run.sh

@@ -95,9 +95,9 @@ TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
     Sink out;
     Sink err;
     bool ignoreSigpipe;
-    std::string out_;  // expected on a captured standard output
-    std::string err_;  // expected on a captured standard error
-    int status;        // -1: ended by SIGPIPE
+    std::string wantOut;  // expected on a captured standard output
+    std::string wantErr;  // expected on a captured standard error
+    int status;           // -1: ended by SIGPIPE
   };
   constexpr Sink kCapture = Sink::kCapture;
   constexpr Sink kFull = Sink::kDevFull;
@@ -109,7 +109,7 @@ TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
   const Args request = {"__complete", "--t"};
   const Args failing = {"__complete", "--zz="};
   const Args empty = {"__complete"};
-  const std::string unknownAnswer = std::string(kUnknownFlagLine);
+  const std::string unknownLine = std::string(kUnknownFlagLine);
   const Case cases[] = {
       // The banner path reports nothing and keeps status 0.
       {"banner, stdout full", banner, kFull, kCapture, false, "", "", 0},
@@ -155,7 +155,7 @@ TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
       {"failing request, stderr full", failing, kCapture, kFull, false, ":0\n",
        "", 0},
       {"failing request, stdout closed", failing, kClosed, kCapture, false, "",
-       unknownAnswer + kDefaultClosing, 0},
+       unknownLine + kDefaultClosing, 0},
       {"failing request, stderr broken", failing, kCapture, kBroken, false, "",
        "", -1},
       // A request without words: the hidden command's report, status 1.
@@ -177,10 +177,10 @@ TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
     run.ignoreSigpipe = c.ignoreSigpipe;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
     if (c.out == kCapture) {
-      EXPECT_EQ(outcome.out, c.out_);
+      EXPECT_EQ(outcome.out, c.wantOut);
     }
     if (c.err == kCapture) {
-      EXPECT_EQ(outcome.err, c.err_);
+      EXPECT_EQ(outcome.err, c.wantErr);
     }
     if (c.status < 0) {
       EXPECT_EQ(outcome.signal, SIGPIPE);

@@ -170,21 +170,15 @@ bool completeEmptyFlagName(Command& root, std::string_view& currentWord,
                            Completion& completion) {
   currentWord.remove_prefix(3);
   if (preceding.empty() || !isFlagWord(preceding.back())) return false;
-  if (flagNamedBy(root, preceding.back()) != nullptr) {
-    // The flag word is the one whose value is being completed, so it stays
-    // out of the parse.
-    std::vector<std::string> others(preceding.begin(), preceding.end() - 1);
-    auto [positional, error] = ParseArguments(root.flags, others);
-    if (!error.ok()) {
-      completion = parseFailure(others, error);
-    } else {
-      completion.directive = emptyDirective(root);
-    }
-    return true;
-  }
-  auto [positional, error] = ParseArguments(root.flags, preceding);
+  // A flag word that names a flag is the one whose value is being
+  // completed, so it stays out of the parse; one that names no flag is
+  // parsed with the others, and fails unless a "--" stands before it.
+  const bool namesFlag = flagNamedBy(root, preceding.back()) != nullptr;
+  const std::vector<std::string> parsed(
+      preceding.begin(), namesFlag ? preceding.end() - 1 : preceding.end());
+  auto [positional, error] = ParseArguments(root.flags, parsed);
   if (!error.ok()) {
-    completion = parseFailure(preceding, error);
+    completion = parseFailure(parsed, error);
   } else {
     completion.directive = emptyDirective(root);
   }

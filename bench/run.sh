@@ -13,19 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/bench}
 rounds=${ROUNDS:-5}
 
-ensure_packages() {
-  local missing=() package
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-      grep -q 'install ok installed' || missing+=("$package")
-  done
-  if ((${#missing[@]} > 0)); then
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-  fi
-}
+source scripts/ensure_packages.sh
 command -v hyperfine >/dev/null && [ -x /usr/bin/time ] ||
   ensure_packages hyperfine time
 

@@ -18,47 +18,17 @@
 #include "gradient/gradient.h"
 #include "internal/sys/write.h"
 #include "osint/osint.h"
+#include "tests/expected_output.h"
 
 namespace fuzz {
 
 namespace {
 
+constexpr std::string_view kUsage = expected::kUsage;
+constexpr std::string_view kHelp = expected::kHelp;
+constexpr std::string_view kHiddenReport = expected::kHiddenCompleteReport;
+
 using Args = std::vector<std::string>;
-
-constexpr std::string_view kUsage =
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
-
-constexpr std::string_view kHelp =
-    "A longer description that spans multiple lines and likely contains\n"
-    "examples and usage of using your application. For example:\n"
-    "\n"
-    "kavrolin prints the file txt/banner.txt from the working directory,\n"
-    "giving every character its own colour on a gradient that runs from\n"
-    "cyan through blue to purple.\n"
-    "\n"
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
-
-constexpr std::string_view kHiddenReport =
-    "Error: requires at least 1 arg(s), only received 0\n"
-    "Usage:\n"
-    "  kavrolin __complete [command-line]\n"
-    "\n"
-    "Aliases:\n"
-    "  __complete, __completeNoDesc\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help   help for __complete\n"
-    "\n";
 
 // Every candidate line a request can give, in the order of the answer.
 constexpr std::string_view kCandidates[] = {

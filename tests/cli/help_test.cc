@@ -7,16 +7,11 @@
 #include "cmd/root.h"
 #include "gtest/gtest.h"
 #include "tests/cli/capture.h"
+#include "tests/expected_output.h"
 
 namespace {
 
-constexpr char kRootUsage[] =
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
+using expected::kUsage;
 
 // The root command as a run sees it once the help flag is entered.
 cli::Command runningRoot() {
@@ -27,7 +22,7 @@ cli::Command runningRoot() {
 
 TEST(UsageText, RootCommandIsFixed) {
   const cli::Command root = runningRoot();
-  EXPECT_EQ(cli::UsageText(root), kRootUsage);
+  EXPECT_EQ(cli::UsageText(root), kUsage);
   EXPECT_EQ(cli::UsageText(root).size(), 110u);
 }
 
@@ -37,7 +32,7 @@ TEST(UsageText, ShowsRecordedDefaultsNotCurrentValues) {
     flag.value = true;
     flag.changed = true;
   }
-  EXPECT_EQ(cli::UsageText(root), kRootUsage);
+  EXPECT_EQ(cli::UsageText(root), kUsage);
 }
 
 TEST(UsageText, CompletionCommandHasAliasesAndNoFlagsMark) {
@@ -122,7 +117,7 @@ TEST(PrintHelp, WritesTrimmedDescriptionThenUsage) {
             "from\n"
             "cyan through blue to purple.\n"
             "\n" +
-                std::string(kRootUsage));
+                std::string(kUsage));
   EXPECT_EQ(streams.err(), "");
 }
 

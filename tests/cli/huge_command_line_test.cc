@@ -12,8 +12,12 @@
 
 #include "gtest/gtest.h"
 #include "tests/cli/in_process.h"
+#include "tests/expected_output.h"
 
 namespace {
+
+using expected::kBannerAb;
+using expected::kUsage;
 
 using Args = std::vector<std::string>;
 using clitest::InProcessRun;
@@ -21,17 +25,6 @@ using clitest::RunInProcess;
 
 constexpr std::size_t kMillion = 1000000;
 constexpr unsigned kDeadlineSeconds = 120;
-
-constexpr char kUsage[] =
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
-
-constexpr char kBanner[] =
-    "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
 
 std::string report(const std::string& message) {
   return "Error: " + message + "\n" + kUsage + "\n";
@@ -48,7 +41,7 @@ class HugeCommandLine : public testing::Test {
 TEST_F(HugeCommandLine, AMillionArgumentsEndInEachOutcome) {
   Args positional(kMillion, "x");
   const InProcessRun banner = RunInProcess(positional);
-  EXPECT_EQ(banner.out, kBanner);
+  EXPECT_EQ(banner.out, kBannerAb);
   EXPECT_EQ(banner.err, "");
   EXPECT_EQ(banner.status, 0);
 
@@ -126,7 +119,7 @@ TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
   // A flag group is read byte by byte.
   const std::string group = "-" + std::string(std::size_t{2} << 20, 't');
   const InProcessRun toggles = RunInProcess({group});
-  EXPECT_EQ(toggles.out, kBanner);
+  EXPECT_EQ(toggles.out, kBannerAb);
   EXPECT_EQ(toggles.status, 0);
   const InProcessRun late = RunInProcess({group + "hx"});
   EXPECT_EQ(late.err, report("unknown shorthand flag: 'x' in -x"));

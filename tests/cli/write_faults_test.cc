@@ -15,29 +15,17 @@
 #include "cmd/root.h"
 #include "gtest/gtest.h"
 #include "tests/cli/in_process.h"
+#include "tests/expected_output.h"
 
 namespace {
+
+using expected::kDescription;
+using expected::kUsage;
 
 using Args = std::vector<std::string>;
 using clitest::InProcessRun;
 using clitest::RunInProcess;
 using clitest::WriteSeam;
-
-constexpr char kDescription[] =
-    "A longer description that spans multiple lines and likely contains\n"
-    "examples and usage of using your application. For example:\n"
-    "\n"
-    "kavrolin prints the file txt/banner.txt from the working directory,\n"
-    "giving every character its own colour on a gradient that runs from\n"
-    "cyan through blue to purple.";
-
-constexpr char kUsage[] =
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
 
 std::string readFile(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);

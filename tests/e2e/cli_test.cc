@@ -10,32 +10,15 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/expected_output.h"
 
 namespace {
 
+using expected::kBannerAb;
+using expected::kHelp;
+using expected::kUsage;
+
 using Args = std::vector<std::string>;
-
-// The banner "ab" as the gradient prints it.
-constexpr char kBanner[] =
-    "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
-
-constexpr char kUsage[] =
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
-
-const std::string kHelp =
-    "A longer description that spans multiple lines and likely contains\n"
-    "examples and usage of using your application. For example:\n"
-    "\n"
-    "kavrolin prints the file txt/banner.txt from the working directory,\n"
-    "giving every character its own colour on a gradient that runs from\n"
-    "cyan through blue to purple.\n"
-    "\n" +
-    std::string(kUsage);
 
 // Returns a run of `args` in `dir` with both streams captured. (Designated
 // initializers that leave fields out draw a warning from g++ 12.)
@@ -65,7 +48,7 @@ class CommandLine : public testing::Test {
   void expectBanner(const Args& args) {
     SCOPED_TRACE(traceOf(args));
     const e2e::Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, kBanner);
+    EXPECT_EQ(outcome.out, kBannerAb);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
   }

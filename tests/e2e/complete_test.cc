@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/expected_output.h"
 
 namespace {
 
@@ -95,22 +96,11 @@ TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
 }
 
 TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
-  const std::string report =
-      "Error: requires at least 1 arg(s), only received 0\n"
-      "Usage:\n"
-      "  kavrolin __complete [command-line]\n"
-      "\n"
-      "Aliases:\n"
-      "  __complete, __completeNoDesc\n"
-      "\n"
-      "Flags:\n"
-      "  -h, --help   help for __complete\n"
-      "\n";
   for (const char* word : {"__complete", "__completeNoDesc"}) {
     SCOPED_TRACE(word);
     e2e::Outcome outcome = e2e::RunKavrolin({.args = {word}});
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, report);
+    EXPECT_EQ(outcome.err, expected::kHiddenCompleteReport);
     EXPECT_EQ(outcome.status, 1);
   }
 }
@@ -118,14 +108,12 @@ TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
 TEST(CompletionRequest, OnlyTheExactWordStartsARequest) {
   e2e::ScratchDir dir;
   dir.WriteBanner("ab");
-  const std::string banner =
-      "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
   const std::vector<std::string> bannerRuns[] = {
       {"__COMPLETE", "x"}, {"x", "__complete"}, {"--", "__complete"}};
   for (const std::vector<std::string>& args : bannerRuns) {
     SCOPED_TRACE(::testing::PrintToString(args));
     e2e::Outcome outcome = e2e::RunKavrolin({.args = args, .dir = dir.path()});
-    EXPECT_EQ(outcome.out, banner);
+    EXPECT_EQ(outcome.out, expected::kBannerAb);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
   }

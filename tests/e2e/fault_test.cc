@@ -23,48 +23,20 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/expected_output.h"
 
 namespace {
+
+using expected::kBannerAb;
+using expected::kHelp;
+using expected::kHiddenCompleteReport;
+using expected::kUsage;
 
 using Args = std::vector<std::string>;
 using e2e::Sink;
 
-// The banner "ab" as the gradient prints it.
-constexpr char kBanner[] =
-    "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
-
-constexpr char kUsage[] =
-    "Usage:\n"
-    "  kavrolin [flags]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help     help for kavrolin\n"
-    "  -t, --toggle   Help message for toggle\n";
-
-const std::string kHelp =
-    "A longer description that spans multiple lines and likely contains\n"
-    "examples and usage of using your application. For example:\n"
-    "\n"
-    "kavrolin prints the file txt/banner.txt from the working directory,\n"
-    "giving every character its own colour on a gradient that runs from\n"
-    "cyan through blue to purple.\n"
-    "\n" +
-    std::string(kUsage);
-
 const std::string kReport =
     "Error: unknown flag: --bogus\n" + std::string(kUsage) + "\n";
-
-const std::string kHiddenReport =
-    "Error: requires at least 1 arg(s), only received 0\n"
-    "Usage:\n"
-    "  kavrolin __complete [command-line]\n"
-    "\n"
-    "Aliases:\n"
-    "  __complete, __completeNoDesc\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help   help for __complete\n"
-    "\n";
 
 constexpr char kAnswer[] = "--toggle\tHelp message for toggle\n:4\n";
 constexpr char kClosing[] = "Completion ended with directive: nofilecomp\n";
@@ -117,8 +89,8 @@ TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
       {"banner, stdout broken", banner, kBroken, kCapture, false, "", "", -1},
       {"banner, stdout broken, SIGPIPE ignored", banner, kBroken, kCapture,
        true, "", "", 0},
-      {"banner, stderr full", banner, kCapture, kFull, false, kBanner, "", 0},
-      {"banner, stderr closed", banner, kCapture, kClosed, false, kBanner, "",
+      {"banner, stderr full", banner, kCapture, kFull, false, kBannerAb, "", 0},
+      {"banner, stderr closed", banner, kCapture, kClosed, false, kBannerAb, "",
        0},
       {"banner, both full", banner, kFull, kFull, false, "", "", 0},
       // Help: its output is unaffected by standard error, and a message
@@ -160,7 +132,7 @@ TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
        "", -1},
       // A request without words: the hidden command's report, status 1.
       {"no words, stdout closed", empty, kClosed, kCapture, false, "",
-       kHiddenReport, 1},
+       kHiddenCompleteReport, 1},
       {"no words, stderr full", empty, kCapture, kFull, false, "", "", 1},
       {"no words, stderr closed", empty, kCapture, kClosed, false, "", "", 1},
       {"no words, stderr broken", empty, kCapture, kBroken, false, "", "", -1},

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace cli {
@@ -39,6 +40,17 @@ Flag* FlagSet::LookupShorthand(char shorthand) {
 
 const Flag* FlagSet::LookupShorthand(char shorthand) const {
   return const_cast<FlagSet*>(this)->LookupShorthand(shorthand);
+}
+
+std::vector<const Flag*> FlagSet::VisibleByName() const {
+  std::vector<const Flag*> visible;
+  for (const Flag& flag : flags_) {
+    if (!flag.hidden) visible.push_back(&flag);
+  }
+  // std::string compares its chars as unsigned bytes.
+  std::sort(visible.begin(), visible.end(),
+            [](const Flag* a, const Flag* b) { return a->name < b->name; });
+  return visible;
 }
 
 std::string_view Command::Name() const {

@@ -37,6 +37,10 @@ class FlagSet {
   Flag* LookupShorthand(char shorthand);
   const Flag* LookupShorthand(char shorthand) const;
 
+  // Returns the flags that are not hidden, in ascending byte order of their
+  // long names, as help listings and completion candidates show them.
+  std::vector<const Flag*> VisibleByName() const;
+
   // The flags in the order they were entered.
   const std::vector<Flag>& flags() const { return flags_; }
   std::vector<Flag>& flags() { return flags_; }

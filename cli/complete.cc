@@ -111,14 +111,9 @@ const Flag* flagBeforeEquals(const Command& root, std::string_view word,
 // `word`, in ascending order of the long names.
 std::vector<std::string> flagNameCandidates(const Command& root,
                                             std::string_view word) {
-  std::vector<const Flag*> flags;
-  for (const Flag& flag : root.flags.flags()) {
-    if (!flag.hidden && !flag.changed) flags.push_back(&flag);
-  }
-  std::sort(flags.begin(), flags.end(),
-            [](const Flag* a, const Flag* b) { return a->name < b->name; });
   std::vector<std::string> candidates;
-  for (const Flag* flag : flags) {
+  for (const Flag* flag : root.flags.VisibleByName()) {
+    if (flag->changed) continue;
     std::string longForm = "--" + flag->name;
     if (longForm.starts_with(word)) {
       candidates.push_back(longForm + "\t" + flag->usage);

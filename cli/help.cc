@@ -11,18 +11,6 @@ namespace cli {
 
 namespace {
 
-// Returns the visible flags of `flags` in ascending byte order of their long
-// names; std::string compares its chars as unsigned bytes.
-std::vector<const Flag*> visibleFlags(const FlagSet& flags) {
-  std::vector<const Flag*> visible;
-  for (const Flag& flag : flags.flags()) {
-    if (!flag.hidden) visible.push_back(&flag);
-  }
-  std::sort(visible.begin(), visible.end(),
-            [](const Flag* a, const Flag* b) { return a->name < b->name; });
-  return visible;
-}
-
 // Returns the name column of `flag`: "  -t, --toggle", or "      --name"
 // for a flag without a shorthand, so that the long names line up. A boolean
 // flag shows no value word.
@@ -58,7 +46,7 @@ std::string invocationLine(const Command& command, bool hasVisibleFlags) {
 }  // namespace
 
 std::string FlagListing(const FlagSet& flags) {
-  const std::vector<const Flag*> visible = visibleFlags(flags);
+  const std::vector<const Flag*> visible = flags.VisibleByName();
   std::vector<std::string> columns;
   size_t width = 0;
   for (const Flag* flag : visible) {

@@ -6,8 +6,8 @@
 #include "cli/run.h"
 #include "cmd/root.h"
 #include "gtest/gtest.h"
-#include "tests/cli/capture.h"
 #include "tests/expected_output.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(FlagListing, LongestColumnGetsThreeSpaces) {
 }
 
 TEST(PrintHelp, WritesTrimmedDescriptionThenUsage) {
-  clitest::CapturedStreams streams;
+  testsupport::CapturedStreams streams;
   cli::PrintHelp(runningRoot());
   EXPECT_EQ(streams.out(),
             "A longer description that spans multiple lines and likely "
@@ -145,7 +145,7 @@ TEST(PrintHelp, TrimsUnicodeWhiteSpaceAndFallsBackToShortDescription) {
     command.use = "tool";
     command.longDescription = c.longDescription;
     command.shortDescription = c.shortDescription;
-    clitest::CapturedStreams streams;
+    testsupport::CapturedStreams streams;
     cli::PrintHelp(command);
     EXPECT_EQ(streams.out(), c.out);
     EXPECT_EQ(streams.err(), "");

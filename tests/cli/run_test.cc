@@ -6,7 +6,7 @@
 #include "cli/command.h"
 #include "cli/report.h"
 #include "gtest/gtest.h"
-#include "tests/cli/capture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class RunCommandLineTest : public testing::Test {
 };
 
 TEST_F(RunCommandLineTest, RunsActionWithPositionalArguments) {
-  clitest::CapturedStreams streams;
+  testsupport::CapturedStreams streams;
   sys::Error error = cli::RunCommandLine(
       command_, {"a", "-t", "", "--toggle=false", "b", "--", "-h", "--x"});
   EXPECT_EQ(streams.out(), "");
@@ -62,7 +62,7 @@ TEST_F(RunCommandLineTest, RunsActionWithPositionalArguments) {
 }
 
 TEST_F(RunCommandLineTest, EntersHelpFlagBeforeParsing) {
-  clitest::CapturedStreams streams;
+  testsupport::CapturedStreams streams;
   sys::Error error = cli::RunCommandLine(command_, {"x", "-th"});
   EXPECT_EQ(streams.out(), "Describes the tool.\n\n" + std::string(kUsage));
   EXPECT_EQ(streams.err(), "");
@@ -78,7 +78,7 @@ TEST_F(RunCommandLineTest, EntersHelpFlagBeforeParsing) {
 TEST_F(RunCommandLineTest, ErrorWinsOverHelp) {
   for (const Args& args : {Args{"--help", "--bogus"}, Args{"--bogus", "-h"}}) {
     SCOPED_TRACE(args[0]);
-    clitest::CapturedStreams streams;
+    testsupport::CapturedStreams streams;
     sys::Error error = cli::RunCommandLine(command_, args);
     EXPECT_EQ(streams.out(), "");
     EXPECT_EQ(streams.err(),
@@ -92,7 +92,7 @@ TEST_F(RunCommandLineTest, ErrorWinsOverHelp) {
 TEST_F(RunCommandLineTest, CompletionCheckSeesNoHelpFlag) {
   // "-h" seems to own "__complete" as its value and ends the scan, so this
   // is an ordinary help request.
-  clitest::CapturedStreams streams;
+  testsupport::CapturedStreams streams;
   sys::Error error = cli::RunCommandLine(command_, {"-h", "__complete"});
   EXPECT_TRUE(error.ok());
   EXPECT_EQ(streams.out(), "Describes the tool.\n\n" + std::string(kUsage));
@@ -121,7 +121,7 @@ TEST(ReportError, WritesMessageUnchangedThenUsageAndEmptyLine) {
   command.use = "tool";
   command.flags.AddBool("toggle", 't', false, "Help message for toggle");
   command.flags.AddBool("help", 'h', false, "help for tool");
-  clitest::CapturedStreams streams;
+  testsupport::CapturedStreams streams;
   cli::ReportError("unknown flag: --a\nb\x01\xff", command);
   EXPECT_EQ(streams.out(), "");
   EXPECT_EQ(streams.err(), "Error: unknown flag: --a\nb\x01\xff\n" +

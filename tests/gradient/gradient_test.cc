@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/internal/styles/capture_stdout.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(Apply, ParsesTheStyleTextAfreshForEveryCharacter) {
   const gradient::Gradient grad{banner().gradient, {"#zz"}};
   std::string coloured;
   const std::string out =
-      kavrolin_test::CaptureStdout([&] { coloured = grad.Apply("ab"); });
+      testsupport::CaptureStdout([&] { coloured = grad.Apply("ab"); });
   EXPECT_EQ(out, "cant decode hex\ncant decode hex\n");
   EXPECT_EQ(coloured,
             "\x1b[38;2;0;255;255ma\x1b[0m"
@@ -193,7 +193,7 @@ TEST(Print, WritesTheColouredTextAndNothingElse) {
   const gradient::Gradient grad = banner();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(kavrolin_test::CaptureStdout([&] { grad.Print(c.text); }), c.out);
+    EXPECT_EQ(testsupport::CaptureStdout([&] { grad.Print(c.text); }), c.out);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gtest/gtest.h"
-#include "tests/internal/styles/capture_stdout.h"
+#include "tests/support/capture.h"
 
 namespace styles {
 
@@ -51,7 +51,7 @@ TEST(Hex2rgb, RejectsEverythingElseWithZerosAndNoOutput) {
     SCOPED_TRACE(hex);
     styles::Rgb rgb{1, 1, 1};
     sys::Error err;
-    const std::string out = kavrolin_test::CaptureStdout([&] {
+    const std::string out = testsupport::CaptureStdout([&] {
       auto result = styles::Hex2rgb(hex);
       rgb = result.value;
       err = std::move(result.error);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/internal/styles/capture_stdout.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(GetStyles, WordsBecomeCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.styleText);
     Codes codes;
-    const std::string out = kavrolin_test::CaptureStdout(
+    const std::string out = testsupport::CaptureStdout(
         [&] { codes = styles::GetStyles(c.styleText); });
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(out, "");
@@ -90,7 +90,7 @@ TEST(GetStyles, UnreadableColourWordsPrintAndAddNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.styleText);
     Codes codes;
-    const std::string out = kavrolin_test::CaptureStdout(
+    const std::string out = testsupport::CaptureStdout(
         [&] { codes = styles::GetStyles(c.styleText); });
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(out, c.out);
@@ -120,7 +120,7 @@ TEST(Style, WrapsTextInTheCodesOfTheStyleText) {
 
 TEST(Style, DiagnosticGoesOutBeforeTheStyledText) {
   std::string styled;
-  const std::string out = kavrolin_test::CaptureStdout(
+  const std::string out = testsupport::CaptureStdout(
       [&] { styled = styles::Style("x", "#zz bold"); });
   EXPECT_EQ(out, "cant decode hex\n");
   EXPECT_EQ(styled, "\x1b[1mx\x1b[0m");

@@ -1,11 +1,11 @@
-#include "tests/cli/capture.h"
+#include "tests/support/capture.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "gtest/gtest.h"
 
-namespace clitest {
+namespace testsupport {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string CapturedStreams::err() {
   return contents(errFile_);
 }
 
-}  // namespace clitest
+}  // namespace testsupport

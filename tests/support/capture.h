@@ -1,9 +1,10 @@
-#ifndef KAVROLIN_TESTS_CLI_CAPTURE_H_
-#define KAVROLIN_TESTS_CLI_CAPTURE_H_
+#ifndef KAVROLIN_TESTS_SUPPORT_CAPTURE_H_
+#define KAVROLIN_TESTS_SUPPORT_CAPTURE_H_
 
 #include <string>
+#include <utility>
 
-namespace clitest {
+namespace testsupport {
 
 // Sends the process's standard output and standard error to temporary files
 // while it lives, so that a test can read what the code under test wrote.
@@ -28,6 +29,16 @@ class CapturedStreams {
   bool restored_ = false;
 };
 
-}  // namespace clitest
+// Runs `action` with standard output and standard error captured and returns
+// every byte written to standard output. Test assertions belong outside
+// `action`, since GoogleTest prints to the same descriptors.
+template <typename Action>
+std::string CaptureStdout(Action&& action) {
+  CapturedStreams streams;
+  std::forward<Action>(action)();
+  return streams.out();
+}
 
-#endif  // KAVROLIN_TESTS_CLI_CAPTURE_H_
+}  // namespace testsupport
+
+#endif  // KAVROLIN_TESTS_SUPPORT_CAPTURE_H_

@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace cli {
@@ -56,6 +57,14 @@ std::vector<const Flag*> FlagSet::VisibleByName() const {
 std::string_view Command::Name() const {
   std::string_view use_view = use;
   return use_view.substr(0, use_view.find(' '));
+}
+
+void AddHelpFlag(Command& command) {
+  if (command.flags.Lookup("help") != nullptr) return;
+  const char shorthand =
+      command.flags.LookupShorthand('h') == nullptr ? 'h' : '\0';
+  command.flags.AddBool("help", shorthand, false,
+                        "help for " + std::string(command.Name()));
 }
 
 }  // namespace cli

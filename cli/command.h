@@ -61,8 +61,6 @@ struct Command {
   std::string shortDescription;
   std::string longDescription;
   std::vector<std::string> aliases;
-  bool hidden = false;
-  bool disableFlagParsing = false;
   bool disableFlagsInUseLine = false;
   Action action = nullptr;
   FlagSet flags;
@@ -73,6 +71,11 @@ struct Command {
   // Returns the use word up to its first space.
   std::string_view Name() const;
 };
+
+// Enters the boolean flag `help` ("help for " and the command's name) into
+// the flag table of `command` unless a flag of that name is there already.
+// It gets the shorthand h unless another flag has it.
+void AddHelpFlag(Command& command);
 
 }  // namespace cli
 

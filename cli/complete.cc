@@ -8,7 +8,6 @@
 
 #include "cli/parse.h"
 #include "cli/report.h"
-#include "cli/run.h"
 #include "internal/sys/file.h"
 #include "internal/sys/write.h"
 #include "internal/text/utf8.h"
@@ -47,6 +46,8 @@ std::string decimal(long long value) {
 
 // The hidden command that a completion request runs. It exists only for the
 // request, and its usage text is shown only when the request has no word.
+// It is hidden and parses no flags by construction: no listing names it, and
+// RunCommandLine hands it the request's words before any parse.
 Command hiddenCompleteCommand(const Command& root) {
   Command command;
   command.use = std::string(kCompleteWord) + " [command-line]";
@@ -56,8 +57,6 @@ Command hiddenCompleteCommand(const Command& root) {
   command.longDescription =
       "__complete is a special command that is used by the shell completion "
       "logic\nto request completion choices for the specified command-line.";
-  command.hidden = true;
-  command.disableFlagParsing = true;
   command.disableFlagsInUseLine = true;
   command.parent = &root;
   AddHelpFlag(command);

@@ -55,7 +55,8 @@ std::string FlagListing(const FlagSet& flags) {
   }
   // Every usage text starts three bytes past the longest name column.
   const size_t usageColumn = width + 3;
-  const std::string continuation = "\n" + std::string(usageColumn, ' ');
+  std::string continuation(usageColumn + 1, ' ');
+  continuation[0] = '\n';
   std::string listing;
   for (size_t i = 0; i < visible.size(); ++i) {
     const Flag& flag = *visible[i];

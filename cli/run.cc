@@ -12,14 +12,6 @@
 
 namespace cli {
 
-void AddHelpFlag(Command& command) {
-  if (command.flags.Lookup("help") != nullptr) return;
-  const char shorthand =
-      command.flags.LookupShorthand('h') == nullptr ? 'h' : '\0';
-  command.flags.AddBool("help", shorthand, false,
-                        "help for " + std::string(command.Name()));
-}
-
 sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
   // The completion check runs before the help flag exists, so "-h" and
   // "--help" count here as flags that take a separate value.

@@ -9,11 +9,6 @@
 
 namespace cli {
 
-// Enters the boolean flag `help` ("help for " and the command's name) into
-// the flag table of `command` unless a flag of that name is there already.
-// It gets the shorthand h unless another flag has it.
-void AddHelpFlag(Command& command);
-
 // Runs the command line `args` (the process's arguments after argument
 // zero, as raw bytes) on `root`, which has no sub-commands. When the first
 // command word (FirstCommandWord, before the help flag exists) is

@@ -40,8 +40,6 @@ TEST(UsageText, CompletionCommandHasAliasesAndNoFlagsMark) {
   cli::Command complete;
   complete.use = "__complete [command-line]";
   complete.aliases = {"__completeNoDesc"};
-  complete.hidden = true;
-  complete.disableFlagParsing = true;
   complete.disableFlagsInUseLine = true;
   complete.parent = &root;
   cli::AddHelpFlag(complete);

@@ -7,6 +7,7 @@
 #include "bench/banner_input.h"
 #include "benchmark/benchmark.h"
 #include "gradient/gradient.h"
+#include "gradient/gradientBuilder.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ void BM_Apply(benchmark::State& state, std::size_t size) {
   (void)err;
   std::size_t outputSize = 0;
   for (auto _ : state) {
-    std::string coloured = grad.Apply(banner);
-    outputSize = coloured.size();
-    benchmark::DoNotOptimize(coloured.data());
+    std::string colored = grad.Apply(banner);
+    outputSize = colored.size();
+    benchmark::DoNotOptimize(colored.data());
     benchmark::ClobberMemory();
   }
   const auto iterations = static_cast<double>(state.iterations());

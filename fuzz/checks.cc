@@ -16,6 +16,7 @@
 #include "cmd/root.h"
 #include "fuzz/capture.h"
 #include "gradient/gradient.h"
+#include "gradient/gradientBuilder.h"
 #include "internal/sys/write.h"
 #include "osint/osint.h"
 #include "tests/expected_output.h"
@@ -474,7 +475,7 @@ bool readText(std::string_view out, size_t& pos, std::string_view text) {
   return true;
 }
 
-struct Colour {
+struct Color {
   int red, green, blue;
 };
 
@@ -640,7 +641,7 @@ std::string JudgeBanner(std::string_view input, std::string_view out) {
   const double max = static_cast<double>(nonSpace - 1);
   size_t pos = 0;
   size_t in = 0;
-  Colour last = {0, 255, 255};
+  Color last = {0, 255, 255};
   for (size_t k = 0; in < input.size(); ++k) {
     const size_t length = wellFormedLength(input.substr(in));
     const std::string_view character = length == 0
@@ -648,12 +649,12 @@ std::string JudgeBanner(std::string_view input, std::string_view out) {
                                            : input.substr(in, length);
     in += length == 0 ? 1 : length;
 
-    Colour colour;
+    Color color;
     const size_t start = pos;
     if (!readText(out, pos, "\x1b[38;2;") ||
-        !readComponent(out, pos, colour.red) || !readText(out, pos, ";") ||
-        !readComponent(out, pos, colour.green) || !readText(out, pos, ";") ||
-        !readComponent(out, pos, colour.blue) || !readText(out, pos, "m") ||
+        !readComponent(out, pos, color.red) || !readText(out, pos, ";") ||
+        !readComponent(out, pos, color.green) || !readText(out, pos, ";") ||
+        !readComponent(out, pos, color.blue) || !readText(out, pos, "m") ||
         !readText(out, pos, character) || !readText(out, pos, "\x1b[0m")) {
       return "character " + std::to_string(k) + " " + shown(character) +
              " is not in one colour sequence at " +
@@ -662,26 +663,26 @@ std::string JudgeBanner(std::string_view input, std::string_view out) {
     const std::string at = " at character " + std::to_string(k);
     const double t = static_cast<double>(k) / max;
     if (k == 0 &&
-        (colour.red != 0 || colour.green != 255 || colour.blue != 255)) {
+        (color.red != 0 || color.green != 255 || color.blue != 255)) {
       return "the first character is not cyan";
     }
-    if (colour.red < last.red || colour.green > last.green ||
-        colour.blue > last.blue) {
+    if (color.red < last.red || color.green > last.green ||
+        color.blue > last.blue) {
       return "the colours do not run from cyan through blue to purple" + at;
     }
     // Cyan to blue up to the middle, then blue to purple.
-    if (t <= 0.5 && (colour.red != 0 || colour.blue != 255)) {
+    if (t <= 0.5 && (color.red != 0 || color.blue != 255)) {
       return "no colour between cyan and blue" + at;
     }
-    if (t > 0.5 && colour.green != 0) {
+    if (t > 0.5 && color.green != 0) {
       return "no colour between blue and purple" + at;
     }
-    if (t < 0.49 && colour.green == 0) return "blue too early" + at;
+    if (t < 0.49 && color.green == 0) return "blue too early" + at;
     const bool purple =
-        colour.red == 128 && colour.green == 0 && colour.blue == 128;
+        color.red == 128 && color.green == 0 && color.blue == 128;
     if (t > 1.0 + 1e-9 && !purple) return "not purple past the end" + at;
     if (t < 0.99 && purple) return "purple too early" + at;
-    last = colour;
+    last = color;
   }
   if (pos != out.size()) return "bytes after the last character";
   return "";

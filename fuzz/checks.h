@@ -49,7 +49,7 @@ std::string JudgeBanner(std::string_view input, std::string_view out);
 // words, then one directive line ":0" or ":4", with at most one error line
 // and then one closing line on standard error; the debug file must receive
 // exactly the error line; and the settings must change nothing but what a
-// failing debug file is specified to change. A request without words must
+// failing debug file is meant to change. A request without words must
 // give the error report of the hidden command and exit status 1.
 std::string CheckCompletion(std::string_view input);
 

@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/color/gradient.h"
-#include "internal/sys/error.h"
+#include "internal/color/linearGradient.h"
 
 namespace gradient {
 
 // The blend modes of a colour gradient. Blending is done by the colour
-// utilities, so the enumeration is theirs; only BlendRgb is supported.
+// utilities, so the enumeration is theirs; only BlendRgb is implemented.
 using BlendMode = color::BlendMode;
 using color::BlendHcl;
 using color::BlendHsv;
@@ -24,7 +23,7 @@ using color::BlendRgb;
 // A colour gradient for text, and the style words that go in front of every
 // character's colour word. Never changed after it is made.
 struct Gradient {
-  color::Gradient gradient;
+  color::LinearGradient gradient;
   std::vector<std::string> styles;
 
   // Returns `text` with every character coloured along `gradient`
@@ -36,13 +35,6 @@ struct Gradient {
   void Print(std::string_view text) const;
 };
 
-// Returns the Gradient through the colour keywords `names` ("cyan") with
-// evenly spaced stops and no style words, and no error. If a name is no
-// colour keyword, or there are fewer than two names, returns a Gradient
-// without stops (which colours every character black) and an error naming
-// the fault. Writes nothing.
-sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names);
-
 // Internal to this module; declared here for its tests.
 //
 // Returns `s` with each character wrapped by styles::Style in the style text
@@ -50,26 +42,19 @@ sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names);
 // character's position. Positions start at 0 and grow by 1 / max per
 // character, where max is the number of bytes of `s` other than spaces, less
 // one; with max <= 0, returns `s` unchanged. A byte that does not start a
-// well-formed UTF-8 sequence is one character U+FFFD.
-std::string applyGradient(std::string_view s, const color::Gradient& grad,
+// well-formed UTF-8 sequence is one character U+FFFD. Without style words it
+// takes the fast path of gradient/colorWords.h, which gives the same bytes.
+std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles);
 
-// The two ways applyGradient colours the characters of `s` once it has found
-// the step `diff` from one character's position to the next (positions start
-// at 0). They return the same bytes for the same style text.
-//
-// applyStyleTexts is the general one: it makes every character's style text
-// from `styles` and the colour word and hands it to styles::Style.
-std::string applyStyleTexts(std::string_view s, const color::Gradient& grad,
+// The general path of applyGradient once it has found the step `diff` from
+// one character's position to the next (positions start at 0): it makes
+// every character's style text from `styles` and the colour word and hands
+// it to styles::Style, as the loop is written down.
+std::string applyStyleTexts(std::string_view s,
+                            const color::LinearGradient& grad,
                             const std::vector<std::string>& styles,
                             double diff);
-
-// applyColourWords serves the style text of a Gradient without style words,
-// a space and the colour word, as the banner uses it: it writes every
-// character's escape sequence from the colour's bytes directly. It reserves
-// the output once, for the most bytes `s` can become, and writes nothing.
-std::string applyColourWords(std::string_view s, const color::Gradient& grad,
-                             double diff);
 
 }  // namespace gradient
 

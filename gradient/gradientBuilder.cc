@@ -17,4 +17,10 @@ sys::Result<Gradient> GradBuilder::Build() const {
 
 GradBuilder NewGradientBuilder() { return GradBuilder{}; }
 
+sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names) {
+  GradBuilder builder = NewGradientBuilder();
+  builder.HtmlColors(names);
+  return builder.Build();
+}
+
 }  // namespace gradient

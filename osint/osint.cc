@@ -1,6 +1,7 @@
 #include "osint/osint.h"
 
 #include "gradient/gradient.h"
+#include "gradient/gradientBuilder.h"
 #include "internal/sys/file.h"
 
 namespace osint {
@@ -11,8 +12,8 @@ void Banner() {
   auto [banner, readError] = sys::ReadFile("txt/banner.txt");
   (void)readError;
   // These three names are colour names, so no error can come back.
-  auto [grad, colourError] = gradient::NewGradient({"cyan", "blue", "purple"});
-  (void)colourError;
+  auto [grad, colorError] = gradient::NewGradient({"cyan", "blue", "purple"});
+  (void)colorError;
   grad.Print(banner);
 }
 

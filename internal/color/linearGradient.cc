@@ -1,4 +1,4 @@
-#include "internal/color/gradient.h"
+#include "internal/color/linearGradient.h"
 
 #include <charconv>
 #include <cstddef>
@@ -6,11 +6,6 @@
 namespace color {
 
 namespace {
-
-constexpr std::string_view kBlendModeNames[] = {
-    "BlendHcl", "BlendHsv", "BlendLab",   "BlendLinearRgb",
-    "BlendLuv", "BlendRgb", "BlendOklab",
-};
 
 // Returns `names` as "\"a\", \"b\"".
 std::string quotedList(const std::vector<std::string>& names) {
@@ -26,21 +21,7 @@ std::string quotedList(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string BlendModeName(BlendMode mode) {
-  if (mode >= 0 &&
-      static_cast<std::size_t>(mode) < std::size(kBlendModeNames)) {
-    return std::string(kBlendModeNames[mode]);
-  }
-  char digits[20];
-  const std::to_chars_result written =
-      std::to_chars(digits, digits + sizeof digits, std::int64_t{mode});
-  std::string name = "BlendMode(";
-  name.append(digits, written.ptr);
-  name += ')';
-  return name;
-}
-
-GradientBuilder& GradientBuilder::HtmlColors(
+LinearGradientBuilder& LinearGradientBuilder::HtmlColors(
     const std::vector<std::string_view>& names) {
   for (const std::string_view name : names) {
     if (const std::optional<Color> c = ColorFromName(name)) {
@@ -52,7 +33,7 @@ GradientBuilder& GradientBuilder::HtmlColors(
   return *this;
 }
 
-sys::Result<Gradient> GradientBuilder::Build() const {
+sys::Result<LinearGradient> LinearGradientBuilder::Build() const {
   if (!invalidNames.empty()) {
     return {{},
             sys::Fail((invalidNames.size() == 1 ? "not a colour name: "
@@ -67,12 +48,7 @@ sys::Result<Gradient> GradientBuilder::Build() const {
             sys::Fail("a gradient needs at least two colours, got " +
                       std::string(digits, written.ptr))};
   }
-  if (mode != BlendRgb) {
-    return {{},
-            sys::Fail("blend mode " + BlendModeName(mode) +
-                      " is not supported; only BlendRgb is")};
-  }
-  Gradient gradient;
+  LinearGradient gradient;
   gradient.stops.reserve(colors.size());
   const double last = static_cast<double>(colors.size()) - 1.0;
   for (std::size_t k = 0; k < colors.size(); ++k) {

@@ -1,5 +1,5 @@
-#ifndef KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
-#define KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
+#ifndef KAVROLIN_INTERNAL_COLOR_LINEARGRADIENT_H_
+#define KAVROLIN_INTERNAL_COLOR_LINEARGRADIENT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 namespace color {
 
 // How a colour between two stops is formed. Only BlendRgb, plain
-// per-component interpolation, is implemented.
+// per-component interpolation, is implemented; nothing selects another.
 enum BlendMode : std::int64_t {
   BlendHcl = 0,
   BlendHsv = 1,
@@ -24,10 +24,6 @@ enum BlendMode : std::int64_t {
   BlendOklab = 6,
 };
 
-// Returns the enumerator name of `mode` ("BlendRgb"), or "BlendMode(N)" for
-// a value that has none. Writes nothing.
-std::string BlendModeName(BlendMode mode);
-
 // A colour at a position of a gradient.
 struct ColorStop {
   Color color;
@@ -35,7 +31,7 @@ struct ColorStop {
 };
 
 // A linear colour gradient: its stops, in order of ascending position.
-struct Gradient {
+struct LinearGradient {
   std::vector<ColorStop> stops;
 
   // Returns the colour at position `t`: the first stop's colour below the
@@ -48,7 +44,7 @@ struct Gradient {
 };
 
 // Inline, since the banner takes one colour for every character it prints.
-inline Color Gradient::At(double t) const {
+inline Color LinearGradient::At(double t) const {
   if (stops.empty()) return {};
   if (stops.front().position > t) return stops.front().color;
   if (t > stops.back().position) return stops.back().color;
@@ -68,8 +64,8 @@ inline Color Gradient::At(double t) const {
   return stops.front().color;
 }
 
-// Collects colours for a Gradient with evenly spaced stops.
-struct GradientBuilder {
+// Collects colours for a LinearGradient with evenly spaced stops.
+struct LinearGradientBuilder {
   std::vector<Color> colors;
   BlendMode mode = BlendRgb;
   // The names given to HtmlColors that are no colour keyword, in order.
@@ -77,15 +73,15 @@ struct GradientBuilder {
 
   // Appends the colour of every CSS colour keyword in `names` to `colors`
   // and every other name to `invalidNames`; returns *this. Writes nothing.
-  GradientBuilder& HtmlColors(const std::vector<std::string_view>& names);
+  LinearGradientBuilder& HtmlColors(const std::vector<std::string_view>& names);
 
   // Returns the gradient whose stop k of n has the colour colors[k] and the
   // position k / (n - 1.0) + 0.0, and no error. Returns a gradient without
-  // stops and an error if a name was invalid, if there are fewer than two
-  // colours, or if `mode` is not BlendRgb. Writes nothing.
-  sys::Result<Gradient> Build() const;
+  // stops and an error if a name was invalid or if there are fewer than two
+  // colours. Writes nothing.
+  sys::Result<LinearGradient> Build() const;
 };
 
 }  // namespace color
 
-#endif  // KAVROLIN_INTERNAL_COLOR_GRADIENT_H_
+#endif  // KAVROLIN_INTERNAL_COLOR_LINEARGRADIENT_H_

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace color {
 
 namespace {
 
-// Sorted by name, so that a lookup is a binary search.
+// A colour keyword and its red, green and blue bytes.
+struct NamedColor {
+  std::string_view name;
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+};
+
+// The 148 CSS colour keywords, in lower case. Sorted by name, so that a lookup
+// is a binary search.
 constexpr NamedColor kNamedColors[] = {
     {"aliceblue", 240, 248, 255},
     {"antiquewhite", 250, 235, 215},
@@ -179,8 +189,6 @@ constexpr size_t longestName() {
 }
 
 }  // namespace
-
-std::span<const NamedColor> NamedColors() { return kNamedColors; }
 
 std::optional<Color> ColorFromName(std::string_view name) {
   std::array<char, longestName()> lowered;

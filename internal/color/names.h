@@ -1,9 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_COLOR_NAMES_H_
 #define KAVROLIN_INTERNAL_COLOR_NAMES_H_
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace color {
@@ -16,17 +14,6 @@ struct Color {
 
   friend bool operator==(const Color&, const Color&) = default;
 };
-
-// A colour keyword and its red, green and blue bytes.
-struct NamedColor {
-  std::string_view name;
-  std::uint8_t red;
-  std::uint8_t green;
-  std::uint8_t blue;
-};
-
-// Returns the 148 CSS colour keywords, in lower case and sorted by name.
-std::span<const NamedColor> NamedColors();
 
 // Returns the colour of the CSS colour keyword `name`, matched without regard
 // to ASCII case, each component being its byte divided by 255.0; returns

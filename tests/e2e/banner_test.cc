@@ -60,7 +60,7 @@ TEST(Banner, PrintsNothingWithoutAReadableFile) {
   }
 }
 
-TEST(Banner, ShippedSampleIsColouredCharacterByCharacter) {
+TEST(Banner, ShippedSampleIsColoredCharacterByCharacter) {
   e2e::Outcome outcome = e2e::RunKavrolin({.dir = KAVROLIN_SOURCE_DIR});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");

@@ -60,7 +60,7 @@ e2e::Run runOf(Args args, const std::string& dir) {
 
 // Every outcome with each standard stream full, closed or a broken pipe.
 // A stream that is not captured has no expected bytes.
-TEST(FailingStreams, GiveTheSpecifiedMessagesAndStatus) {
+TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   struct Case {
     const char* name;
     Args args;
@@ -410,7 +410,7 @@ TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
 // 2^-20 and every position k / 2^20 is exact. All positions are at most
 // 0.25, on the way from cyan to blue, where green is the integer part of
 // 255 (1 - k / 2^19) + 0.5 and red and blue stay 0 and 255.
-TEST(LargeBanner, OfAMegabyteIsColouredAlongTheWholeGradient) {
+TEST(LargeBanner, OfAMegabyteIsColoredAlongTheWholeGradient) {
   constexpr std::uint64_t kCharacters = std::uint64_t{1} << 18;
   const std::string character = "\xf0\x9f\x98\x80";
   std::string banner;

@@ -1,5 +1,7 @@
-// The colour-word path of applyGradient against the general one: both must
+// The fast path of applyGradient against the general one: both must
 // give the same bytes for every text, gradient and step.
+
+#include "gradient/colorWords.h"
 
 #include <cstdint>
 #include <limits>
@@ -10,7 +12,7 @@
 
 #include "gradient/gradient.h"
 #include "gtest/gtest.h"
-#include "internal/color/gradient.h"
+#include "internal/color/linearGradient.h"
 
 namespace {
 
@@ -54,8 +56,8 @@ std::string randomText(std::mt19937_64& random, std::size_t pieces) {
   return text;
 }
 
-color::Gradient built(const std::vector<std::string_view>& names) {
-  color::GradientBuilder builder;
+color::LinearGradient built(const std::vector<std::string_view>& names) {
+  color::LinearGradientBuilder builder;
   auto [grad, err] = builder.HtmlColors(names).Build();
   EXPECT_TRUE(err.ok()) << err.message;
   return grad;
@@ -64,27 +66,28 @@ color::Gradient built(const std::vector<std::string_view>& names) {
 // The gradients both paths are compared on: the banner's, others from the
 // builder, and hand-made ones whose stops or colours Build never makes
 // (none, one, repeated or unordered positions, colours beyond 0 to 1).
-std::vector<color::Gradient> gradients() {
-  std::vector<color::Gradient> all = {
+std::vector<color::LinearGradient> gradients() {
+  std::vector<color::LinearGradient> all = {
       built({"cyan", "blue", "purple"}),
       built({"black", "white"}),
       built({"red", "yellow", "lime", "aqua", "blue", "fuchsia", "red"}),
-      color::Gradient{},
-      color::Gradient{{{{0.2, 0.4, 0.6}, 0.5}}},
-      color::Gradient{
+      color::LinearGradient{},
+      color::LinearGradient{{{{0.2, 0.4, 0.6}, 0.5}}},
+      color::LinearGradient{
           {{{0, 0, 0}, 0}, {{1, 1, 1}, 0.5}, {{0, 1, 0}, 0.5}, {{1, 0, 1}, 1}}},
-      color::Gradient{{{{0, 0, 0}, 0.75}, {{1, 1, 1}, 0.25}}},
-      color::Gradient{{{{0, 0, 0}, 0.2}, {{1, 1, 1}, kNaN}, {{0, 0, 1}, 1}}},
-      color::Gradient{{{{-0.5, 2, kNaN}, 0}, {{1.5, -1, kInf}, 1}}},
+      color::LinearGradient{{{{0, 0, 0}, 0.75}, {{1, 1, 1}, 0.25}}},
+      color::LinearGradient{
+          {{{0, 0, 0}, 0.2}, {{1, 1, 1}, kNaN}, {{0, 0, 1}, 1}}},
+      color::LinearGradient{{{{-0.5, 2, kNaN}, 0}, {{1.5, -1, kInf}, 1}}},
       // A position that is no number hides a pair from At until the
       // positions pass the pair behind it.
-      color::Gradient{{{{0, 0, 0}, 0},
-                       {{1, 0, 0}, kNaN},
-                       {{0, 1, 0}, 0.35},
-                       {{0, 0, 1}, 0.6},
-                       {{1, 1, 0}, 0.1},
-                       {{0, 1, 1}, 0.4},
-                       {{1, 1, 1}, 1}}},
+      color::LinearGradient{{{{0, 0, 0}, 0},
+                             {{1, 0, 0}, kNaN},
+                             {{0, 1, 0}, 0.35},
+                             {{0, 0, 1}, 0.6},
+                             {{1, 1, 0}, 0.1},
+                             {{0, 1, 1}, 0.4},
+                             {{1, 1, 1}, 1}}},
   };
   return all;
 }
@@ -94,10 +97,10 @@ std::vector<color::Gradient> gradients() {
 const double kSteps[] = {1.0, 1.0 / 3, 1.0 / 36, 1.0 / 1000, 1e-7, 0.37,
                          3.0, 0.0,     -0.25,    kInf,       kNaN, 5e-324};
 
-TEST(ApplyColourWords, MatchesTheGeneralPathOnRandomTexts) {
+TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<std::size_t> length(0, 300);
-  const std::vector<color::Gradient> grads = gradients();
+  const std::vector<color::LinearGradient> grads = gradients();
   for (std::size_t g = 0; g < grads.size(); ++g) {
     for (const double diff : kSteps) {
       for (int round = 0; round < 4; ++round) {
@@ -105,14 +108,14 @@ TEST(ApplyColourWords, MatchesTheGeneralPathOnRandomTexts) {
         SCOPED_TRACE(testing::Message()
                      << "gradient " << g << ", step " << diff << ", text of "
                      << text.size() << " bytes");
-        ASSERT_EQ(gradient::applyColourWords(text, grads[g], diff),
+        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
                   gradient::applyStyleTexts(text, grads[g], {}, diff));
       }
     }
   }
 }
 
-TEST(ApplyColourWords, MatchesTheGeneralPathOnSpecialTexts) {
+TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
   const std::string specials[] = {
       "",
       " ",
@@ -124,14 +127,14 @@ TEST(ApplyColourWords, MatchesTheGeneralPathOnSpecialTexts) {
       "\xe2\x96\x88\xe2\x96\x88\xe2\x96",
       std::string(999, '\x80'),
   };
-  const std::vector<color::Gradient> grads = gradients();
+  const std::vector<color::LinearGradient> grads = gradients();
   for (const std::string& text : specials) {
     for (std::size_t g = 0; g < grads.size(); ++g) {
       for (const double diff : kSteps) {
         SCOPED_TRACE(testing::Message()
                      << "gradient " << g << ", step " << diff << ", text of "
                      << text.size() << " bytes");
-        ASSERT_EQ(gradient::applyColourWords(text, grads[g], diff),
+        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
                   gradient::applyStyleTexts(text, grads[g], {}, diff));
       }
     }
@@ -140,13 +143,13 @@ TEST(ApplyColourWords, MatchesTheGeneralPathOnSpecialTexts) {
 
 // Long texts take the banner's path through many runs of one colour and the
 // changes between them, with the step applyGradient gives them.
-TEST(ApplyColourWords, MatchesTheGeneralPathOnLongTexts) {
+TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
   std::mt19937_64 random(7);
-  const color::Gradient grads[] = {built({"cyan", "blue", "purple"}),
-                                   built({"black", "white"})};
+  const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
+                                         built({"black", "white"})};
   for (const std::size_t pieces : {5000, 40000}) {
     const std::string text = randomText(random, pieces);
-    for (const color::Gradient& grad : grads) {
+    for (const color::LinearGradient& grad : grads) {
       SCOPED_TRACE(text.size());
       EXPECT_EQ(gradient::applyGradient(text, grad, {}),
                 gradient::applyGradient(text, grad, {""}))

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gradient/gradientBuilder.h"
 #include "gtest/gtest.h"
 #include "tests/support/capture.h"
 
@@ -15,7 +16,7 @@ gradient::Gradient banner() {
   return grad;
 }
 
-TEST(Apply, ColoursEveryCharacterAlongTheBannerGradient) {
+TEST(Apply, ColorsEveryCharacterAlongTheBannerGradient) {
   struct Case {
     const char* name;
     std::string_view text;
@@ -43,7 +44,7 @@ TEST(Apply, ColoursEveryCharacterAlongTheBannerGradient) {
        "\x1b[38;2;0;255;255ma\x1b[0m"
        "\x1b[38;2;0;0;255m\t\x1b[0m"
        "\x1b[38;2;128;0;128mb\x1b[0m"},
-      {"line ends are coloured", "a\nb\n",
+      {"line ends are colored", "a\nb\n",
        "\x1b[38;2;0;255;255ma\x1b[0m"
        "\x1b[38;2;0;85;255m\n\x1b[0m"
        "\x1b[38;2;43;0;213mb\x1b[0m"
@@ -130,7 +131,7 @@ TEST(Apply, CarriesThePositionByRepeatedAddition) {
   EXPECT_EQ(banner().Apply("abcdefghijklmnopqrstuvwxyzABCDEFGHIJK"), want);
 }
 
-TEST(Apply, PutsStyleWordsBeforeTheColourWord) {
+TEST(Apply, PutsStyleWordsBeforeTheColorWord) {
   struct Case {
     std::vector<std::string> styles;
     std::string_view want;
@@ -156,17 +157,17 @@ TEST(Apply, PutsStyleWordsBeforeTheColourWord) {
 
 TEST(Apply, ParsesTheStyleTextAfreshForEveryCharacter) {
   const gradient::Gradient grad{banner().gradient, {"#zz"}};
-  std::string coloured;
+  std::string colored;
   const std::string out =
-      testsupport::CaptureStdout([&] { coloured = grad.Apply("ab"); });
+      testsupport::CaptureStdout([&] { colored = grad.Apply("ab"); });
   EXPECT_EQ(out, "cant decode hex\ncant decode hex\n");
-  EXPECT_EQ(coloured,
+  EXPECT_EQ(colored,
             "\x1b[38;2;0;255;255ma\x1b[0m"
             "\x1b[38;2;128;0;128mb\x1b[0m");
 }
 
 TEST(ApplyGradient, TakesTheGradientAndStylesItIsGiven) {
-  color::GradientBuilder builder;
+  color::LinearGradientBuilder builder;
   auto [grad, err] = builder.HtmlColors({"black", "white"}).Build();
   ASSERT_TRUE(err.ok()) << err.message;
   EXPECT_EQ(gradient::applyGradient("abc", grad, {"i"}),
@@ -175,7 +176,7 @@ TEST(ApplyGradient, TakesTheGradientAndStylesItIsGiven) {
             "\x1b[3;38;2;255;255;255mc\x1b[0m");
 }
 
-TEST(Print, WritesTheColouredTextAndNothingElse) {
+TEST(Print, WritesTheColoredTextAndNothingElse) {
   struct Case {
     std::string_view text;
     std::string_view out;
@@ -197,7 +198,7 @@ TEST(Print, WritesTheColouredTextAndNothingElse) {
   }
 }
 
-TEST(NewGradient, ReportsNamesThatAreNoColours) {
+TEST(NewGradient, ReportsNamesThatAreNoColors) {
   auto [grad, err] = gradient::NewGradient({"cyan", "nope", "purple"});
   EXPECT_FALSE(err.ok());
   EXPECT_EQ(err.message, "not a colour name: \"nope\"");

@@ -1,4 +1,4 @@
-#include "internal/color/gradient.h"
+#include "internal/color/linearGradient.h"
 
 #include <limits>
 #include <string>
@@ -14,14 +14,14 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-color::Gradient banner() {
-  color::GradientBuilder builder;
+color::LinearGradient banner() {
+  color::LinearGradientBuilder builder;
   auto [grad, err] = builder.HtmlColors({"cyan", "blue", "purple"}).Build();
   EXPECT_TRUE(err.ok()) << err.message;
   return grad;
 }
 
-TEST(GradientAt, BannerColoursAlongTheDomain) {
+TEST(LinearGradientAt, BannerColorsAlongTheDomain) {
   struct Case {
     double t;
     std::string_view word;
@@ -33,35 +33,35 @@ TEST(GradientAt, BannerColoursAlongTheDomain) {
       {1e300, "#800080"},   {kInf, "#800080"},  {-0.0, "#00ffff"},
       {-1e-300, "#00ffff"}, {-kInf, "#00ffff"}, {kNaN, "#00ffff"},
   };
-  const color::Gradient grad = banner();
+  const color::LinearGradient grad = banner();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
     EXPECT_EQ(color::Hex(grad.At(c.t)), c.word);
   }
 }
 
-TEST(GradientAt, SharedStopComesFromTheLeftPairExactly) {
+TEST(LinearGradientAt, SharedStopComesFromTheLeftPairExactly) {
   EXPECT_EQ(banner().At(0.5), (color::Color{0, 0, 1}));
   // Two stops at 0.5: the left pair holds t = 0.5 with u = 1; the pair of
   // equal positions would divide zero by zero.
-  const color::Gradient jump{
+  const color::LinearGradient jump{
       {{{0, 0, 0}, 0}, {{1, 1, 1}, 0.5}, {{1, 0, 0}, 0.5}, {{0, 0, 1}, 1}}};
   EXPECT_EQ(jump.At(0.5), (color::Color{1, 1, 1}));
   EXPECT_EQ(jump.At(0.75), (color::Color{0.5, 0, 0.5}));
 }
 
-TEST(GradientAt, DoesNotClamp) {
-  const color::Gradient wide{{{{-1, 0, 2}, 0}, {{2, 1, -1}, 1}}};
+TEST(LinearGradientAt, DoesNotClamp) {
+  const color::LinearGradient wide{{{{-1, 0, 2}, 0}, {{2, 1, -1}, 1}}};
   EXPECT_EQ(wide.At(0), (color::Color{-1, 0, 2}));
   EXPECT_EQ(wide.At(0.5), (color::Color{0.5, 0.5, 0.5}));
   EXPECT_EQ(wide.At(1), (color::Color{2, 1, -1}));
 }
 
-TEST(GradientAt, WithoutStopsGivesBlack) {
-  EXPECT_EQ(color::Gradient{}.At(0.5), (color::Color{0, 0, 0}));
+TEST(LinearGradientAt, WithoutStopsGivesBlack) {
+  EXPECT_EQ(color::LinearGradient{}.At(0.5), (color::Color{0, 0, 0}));
 }
 
-TEST(GradientBuild, SpacesStopsEvenly) {
+TEST(LinearGradientBuild, SpacesStopsEvenly) {
   struct Case {
     std::vector<std::string_view> names;
     std::vector<double> positions;
@@ -74,7 +74,7 @@ TEST(GradientBuild, SpacesStopsEvenly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.size());
-    color::GradientBuilder builder;
+    color::LinearGradientBuilder builder;
     auto [grad, err] = builder.HtmlColors(c.names).Build();
     ASSERT_TRUE(err.ok()) << err.message;
     std::vector<double> positions;
@@ -85,37 +85,20 @@ TEST(GradientBuild, SpacesStopsEvenly) {
   }
 }
 
-TEST(GradientBuild, ReportsWhatItCannotBuild) {
+TEST(LinearGradientBuild, ReportsWhatItCannotBuild) {
   struct Case {
     std::vector<std::string_view> names;
-    color::BlendMode mode;
     std::string message;
   };
   const Case cases[] = {
-      {{"cyan", "bleu", "purple"},
-       color::BlendRgb,
-       "not a colour name: \"bleu\""},
-      {{"nope", "cyan", "#00ffff"},
-       color::BlendRgb,
-       "not colour names: \"nope\", \"#00ffff\""},
-      {{}, color::BlendRgb, "a gradient needs at least two colours, got 0"},
-      {{"cyan"},
-       color::BlendRgb,
-       "a gradient needs at least two colours, got 1"},
-      {{"cyan", "blue"},
-       color::BlendHsv,
-       "blend mode BlendHsv is not supported; only BlendRgb is"},
-      {{"cyan", "blue"},
-       color::BlendOklab,
-       "blend mode BlendOklab is not supported; only BlendRgb is"},
-      {{"cyan", "blue"},
-       static_cast<color::BlendMode>(9),
-       "blend mode BlendMode(9) is not supported; only BlendRgb is"},
+      {{"cyan", "bleu", "purple"}, "not a colour name: \"bleu\""},
+      {{"nope", "cyan", "#00ffff"}, "not colour names: \"nope\", \"#00ffff\""},
+      {{}, "a gradient needs at least two colours, got 0"},
+      {{"cyan"}, "a gradient needs at least two colours, got 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    color::GradientBuilder builder;
-    builder.mode = c.mode;
+    color::LinearGradientBuilder builder;
     auto [grad, err] = builder.HtmlColors(c.names).Build();
     EXPECT_FALSE(err.ok());
     EXPECT_EQ(err.message, c.message);

@@ -53,16 +53,4 @@ TEST(ColorFromName, RejectsWhatIsNoKeyword) {
   }
 }
 
-TEST(NamedColors, HoldsEveryCssKeywordOnce) {
-  const auto colors = color::NamedColors();
-  EXPECT_EQ(colors.size(), 148u);
-  for (const color::NamedColor& entry : colors) {
-    SCOPED_TRACE(entry.name);
-    const std::optional<color::Color> got = color::ColorFromName(entry.name);
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got, (color::Color{entry.red / 255.0, entry.green / 255.0,
-                                  entry.blue / 255.0}));
-  }
-}
-
 }  // namespace

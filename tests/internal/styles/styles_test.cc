@@ -67,7 +67,7 @@ TEST(GetStyles, EveryTableWordHasItsCode) {
   EXPECT_EQ(styles::Styles.size(), 29u);
 }
 
-TEST(GetStyles, UnreadableColourWordsPrintAndAddNothing) {
+TEST(GetStyles, UnreadableColorWordsPrintAndAddNothing) {
   struct Case {
     std::string_view styleText;
     Codes codes;

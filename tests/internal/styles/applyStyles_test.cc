@@ -1,6 +1,7 @@
 #include "internal/styles/applyStyles.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-TEST(ApplyStyles, JoinsCodesInDecimal) {
+TEST(ApplyStyles, JoinsCodesInDecimalAsStyleSequenceDoes) {
   struct Case {
     std::string_view s;
     std::vector<std::uint64_t> codes;
@@ -24,6 +25,10 @@ TEST(ApplyStyles, JoinsCodesInDecimal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(styles::ApplyStyles(c.s, c.codes), c.want);
+    // The sequences the banner's fast path copies are the same bytes.
+    const styles::Sequence sequence = styles::StyleSequence(c.codes);
+    EXPECT_EQ(sequence.open + std::string(c.s) + sequence.close, c.want);
+    EXPECT_EQ(sequence.close, "\x1b[0m");
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with the "fuzz" preset and runs each for a
-# bounded time, starting from the corpus in fuzz/corpus/<target>. Fails on
-# any finding; the input that shows it is kept in build/fuzz/findings/.
+# Builds the libFuzzer targets with the "fuzz" preset and runs them side by
+# side for a bounded time, each starting from the corpus in
+# fuzz/corpus/<target>. Fails on any finding; the input that shows it is kept
+# in build/fuzz/findings/.
 #
 #   KAVROLIN_FUZZ_SECONDS   seconds per target (default 60)
 #   KAVROLIN_FUZZ_TARGETS   targets to run (default: all three)
@@ -32,17 +33,17 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 logs="$root/build/fuzz/logs"
 mkdir -p "$logs"
-passed=0
-for target in $targets; do
+
+# run_target TARGET: one target for the bounded time, its log in $logs.
+run_target() {
+  local target=$1 dict
   case "$target" in
     banner) dict="$root/fuzz/banner.dict" ;;
     *) dict="$root/fuzz/kavrolin.dict" ;;
   esac
   # New inputs go to a scratch corpus; the repository's corpus is only read.
   mkdir -p "$work/corpus/$target"
-  log="$logs/$target.log"
-  echo "fuzz: $target for ${seconds}s (log: $log)"
-  if (cd "$work/run" &&
+  cd "$work/run" &&
     "$bin/fuzz_$target" \
       -max_total_time="$seconds" \
       -error_exitcode=1 \
@@ -53,14 +54,30 @@ for target in $targets; do
       -print_final_stats=1 \
       -dict="$dict" \
       -artifact_prefix="$findings/$target-" \
-      "$work/corpus/$target" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
-    grep -E '^(Done|stat::(number_of_executed_units|new_units_added))' "$log"
+      "$work/corpus/$target" "$root/fuzz/corpus/$target" \
+      >"$logs/$target.log" 2>&1
+}
+
+# The targets run side by side, each in a process of its own.
+declare -A pids
+for target in $targets; do
+  echo "fuzz: $target for ${seconds}s (log: $logs/$target.log)"
+  run_target "$target" &
+  pids[$target]=$!
+done
+passed=0
+failed=0
+for target in $targets; do
+  log="$logs/$target.log"
+  if wait "${pids[$target]}"; then
+    grep -E '^(Done|stat::(number_of_executed_units|new_units_added))' "$log" |
+      sed "s/^/fuzz: $target: /"
     passed=$((passed + 1))
   else
     tail -n 60 "$log" >&2
     echo "fuzz: $target found a fault; its input is in $findings/" >&2
-    echo "fuzz: $passed passed, 1 failed"
-    exit 1
+    failed=$((failed + 1))
   fi
 done
-echo "fuzz: $passed passed, 0 failed"
+echo "fuzz: $passed passed, $failed failed"
+((failed == 0))

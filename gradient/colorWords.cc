@@ -40,15 +40,18 @@ struct Sequences {
 
 // Fills `sequences` with what StyleSequence makes of the colour bytes `rgb`
 // (red in bits 16 to 23): the codes 38, 2 and the three bytes that the style
-// text " #rrggbb" gives (its empty first word adds none).
-void setSequences(Sequences& sequences, std::uint32_t rgb) {
-  const styles::Sequence sequence =
-      styles::StyleSequence({38, 2, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
+// text " #rrggbb" gives (its empty first word adds none). `scratch` keeps its
+// storage from colour to colour.
+void setSequences(Sequences& sequences, std::uint32_t rgb,
+                  styles::Sequence& scratch) {
+  const std::uint64_t codes[] = {38, 2, rgb >> 16, (rgb >> 8) & 0xFF,
+                                 rgb & 0xFF};
+  styles::StyleSequence(codes, scratch);
   // At most ESC "[38;2;255;255;255m", 19 bytes, and ESC "[0m", 4 bytes.
-  std::memcpy(sequences.open, sequence.open.data(), sequence.open.size());
-  sequences.openSize = sequence.open.size();
-  std::memcpy(sequences.close, sequence.close.data(), sequence.close.size());
-  sequences.closeSize = sequence.close.size();
+  std::memcpy(sequences.open, scratch.open.data(), scratch.open.size());
+  sequences.openSize = scratch.open.size();
+  std::memcpy(sequences.close, scratch.close.data(), scratch.close.size());
+  sequences.closeSize = scratch.close.size();
 }
 
 // The size of the plain character that a byte leads: 1 for ASCII, 3 for the
@@ -64,37 +67,42 @@ constexpr std::array<std::uint8_t, 256> kPlainSizes = [] {
   return sizes;
 }();
 
-// Returns whether the three bytes at `at` are a plain three-byte character.
-bool plainThreeBytes(const unsigned char* at) {
-  return kPlainSizes[at[0]] == 3 && (at[1] & 0xC0) == 0x80 &&
-         (at[2] & 0xC0) == 0x80;
+// Returns the most bytes that the characters of `s` can become when each
+// gets `perCharacter` bytes of sequences, unless `s` holds stray
+// continuation bytes: an ASCII byte is a character written back as itself; a
+// lead byte (0xC0 and up) starts one, written back in at most three bytes
+// more than it has (U+FFFD for a bad lead); a continuation byte adds one
+// byte to its character. Only a continuation byte that belongs to no
+// character (a stray, U+FFFD of its own) makes more, which applyColorWords
+// finds when it runs out of room. Counts by comparisons alone, so that the
+// loop takes many bytes at once.
+std::size_t mostBytesUnlessStrays(std::string_view s,
+                                  std::size_t perCharacter) {
+  std::size_t ascii = 0;
+  std::size_t leads = 0;
+  for (const char c : s) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    ascii += b < 0x80;
+    leads += b >= 0xC0;
+  }
+  const std::size_t continuations = s.size() - ascii - leads;
+  return ascii * (perCharacter + 1) + leads * (perCharacter + 3) +
+         continuations;
 }
 
-// Returns the most bytes that the characters of `s` can become when each
-// gets `perCharacter` bytes of sequences: the sum of that and the bytes each
-// character is written back as (three for a bad byte, U+FFFD).
+// Returns the most bytes that the characters of `s` become, strays
+// included: each character's `perCharacter` bytes of sequences and the bytes
+// it is written back as (three for a bad byte, U+FFFD).
 std::size_t mostBytes(std::string_view s, std::size_t perCharacter) {
-  const unsigned char* const bytes =
-      reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t size = s.size();
-  std::size_t characters = 0;
-  std::size_t written = 0;
-  std::size_t pos = 0;
-  while (pos < size) {
-    ++characters;
-    if (bytes[pos] < 0x80) {
-      ++written;
-      ++pos;
-    } else if (pos + 3 <= size && plainThreeBytes(bytes + pos)) {
-      written += 3;
-      pos += 3;
-    } else {
-      const text::Rune rune = text::DecodeRune(s.substr(pos));
-      written += rune.size == 1 ? 3 : rune.size;
-      pos += rune.size;
-    }
+  std::size_t most = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const text::Rune rune = text::DecodeRune(s.substr(pos));
+    const bool bad =
+        rune.size == 1 && static_cast<unsigned char>(s[pos]) >= 0x80;
+    most += perCharacter + (bad ? 3 : rune.size);
+    pos += rune.size;
   }
-  return characters * perCharacter + written;
+  return most;
 }
 
 // Where the fast path stands: the next byte of the text, the end of the
@@ -210,11 +218,15 @@ std::string applyColorWords(std::string_view s,
   // The window's slack takes the fixed-size copies of one more character.
   constexpr std::size_t kWindow = 16 * 1024;
   constexpr std::size_t kSlack = 64;
+  styles::Sequence scratch;
   Sequences current;
-  setSequences(current, 0xFFFFFF);  // the longest opening sequence there is
-  const std::size_t most = mostBytes(s, current.openSize + current.closeSize);
+  setSequences(current, 0xFFFFFF,
+               scratch);  // the longest opening sequence there is
+  const std::size_t perCharacter = current.openSize + current.closeSize;
   std::string result;
-  // Reserved once, so that the window never moves the bytes written.
+  // Reserved once, so that the window never moves the bytes written; only
+  // stray continuation bytes can ask for more (below).
+  const std::size_t most = mostBytesUnlessStrays(s, perCharacter);
   if (most <= result.max_size() - kWindow - kSlack) {
     sys::ReserveBuffer(result, most + kWindow + kSlack);
   }
@@ -248,13 +260,20 @@ std::string applyColorWords(std::string_view s,
     if (!ahead || !(i <= limit)) {
       const std::uint32_t rgb = colorBytes(grad, i);
       if (rgb != currentRgb) {
-        setSequences(current, rgb);
+        setSequences(current, rgb, scratch);
         currentRgb = rgb;
       }
       if (ahead) limit = sameBytesUntil(grad, i, rgb, diff);
     }
     if (out >= windowEnd) {
       const std::size_t used = static_cast<std::size_t>(out - result.data());
+      if (used + kWindow + kSlack > result.capacity()) {
+        // Strays have used up the room: make it once more for the rest of
+        // the text, decoded exactly.
+        sys::ReserveBuffer(
+            result,
+            used + mostBytes(s.substr(pos), perCharacter) + kWindow + kSlack);
+      }
       result.resize(used + kWindow + kSlack);
       out = result.data() + used;
       windowEnd = out + kWindow;

@@ -1,6 +1,7 @@
 #include "internal/styles/applyStyles.h"
 
 #include <charconv>
+#include <cstddef>
 
 namespace styles {
 
@@ -10,35 +11,49 @@ constexpr char escapeCode = '\x1b';
 // What follows the second escape code: the reset of every style.
 constexpr std::string_view kReset = "[0m";
 
-// Returns "[", the codes in decimal joined by ";", and "m".
-std::string codeList(const std::vector<std::uint64_t>& codes) {
-  std::string styleCodes = "[";
+// Writes "[", the codes in decimal joined by ";", and "m" at `out`; returns
+// the end. REQUIRES: room for 2 + 21 bytes per code.
+char* writeCodeList(std::span<const std::uint64_t> codes, char* out) {
+  *out++ = '[';
   for (size_t k = 0; k < codes.size(); ++k) {
-    char digits[20];  // 2^64 - 1 has 20 decimal digits
-    const std::to_chars_result written =
-        std::to_chars(digits, digits + sizeof digits, codes[k]);
-    styleCodes.append(digits, written.ptr);
-    if (k + 1 < codes.size()) styleCodes += ';';
+    if (k > 0) *out++ = ';';
+    // 2^64 - 1 has 20 decimal digits.
+    out = std::to_chars(out, out + 20, codes[k]).ptr;
   }
-  styleCodes += 'm';
-  return styleCodes;
+  *out++ = 'm';
+  return out;
+}
+
+// Appends the code list to `styleCodes`. A short list goes through a buffer
+// on the stack, since the banner asks for one at every change of colour.
+void appendCodeList(std::span<const std::uint64_t> codes,
+                    std::string& styleCodes) {
+  constexpr std::size_t kShortList = 8;
+  if (codes.size() <= kShortList) {
+    char buffer[2 + kShortList * 21];
+    styleCodes.append(buffer, writeCodeList(codes, buffer));
+    return;
+  }
+  const std::size_t start = styleCodes.size();
+  styleCodes.resize(start + 2 + codes.size() * 21);
+  char* end = writeCodeList(codes, styleCodes.data() + start);
+  styleCodes.resize(static_cast<std::size_t>(end - styleCodes.data()));
 }
 
 }  // namespace
 
-Sequence StyleSequence(const std::vector<std::uint64_t>& codes) {
+void StyleSequence(std::span<const std::uint64_t> codes, Sequence& sequence) {
   // escapeANSI's two halves, with the code list where ApplyStyles puts it.
-  Sequence sequence;
-  sequence.open += escapeCode;
-  sequence.open += codeList(codes);
-  sequence.close += escapeCode;
+  sequence.open.assign(1, escapeCode);
+  appendCodeList(codes, sequence.open);
+  sequence.close.assign(1, escapeCode);
   sequence.close += kReset;
-  return sequence;
 }
 
 std::string ApplyStyles(std::string_view s,
                         const std::vector<std::uint64_t>& codes) {
-  std::string styleCodes = codeList(codes);
+  std::string styleCodes;
+  appendCodeList(codes, styleCodes);
   styleCodes += s;
   return escapeANSI(styleCodes);
 }

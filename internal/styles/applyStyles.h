@@ -2,6 +2,7 @@
 #define KAVROLIN_INTERNAL_STYLES_APPLYSTYLES_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,11 @@ struct Sequence {
   std::string close;
 };
 
-// Returns the sequences that wrap a text in `codes`; ApplyStyles(s, codes) is
-// open, s and close. This is the one place that spells the escape format:
-// ApplyStyles and the banner's fast path both take their bytes from here.
-// Writes nothing.
-Sequence StyleSequence(const std::vector<std::uint64_t>& codes);
+// Sets `sequence` to the sequences that wrap a text in `codes`, reusing its
+// storage; ApplyStyles(s, codes) is open, s and close. With escapeANSI this is
+// the one place that spells the escape format: the banner's fast path takes
+// its bytes from here, once for every colour. Writes nothing.
+void StyleSequence(std::span<const std::uint64_t> codes, Sequence& sequence);
 
 // Returns `s` wrapped in one escape sequence that sets `codes`: ESC "[", the
 // codes in decimal joined by ";", "m", then `s` and ESC "[0m". With no codes

@@ -26,7 +26,8 @@ TEST(ApplyStyles, JoinsCodesInDecimalAsStyleSequenceDoes) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(styles::ApplyStyles(c.s, c.codes), c.want);
     // The sequences the banner's fast path copies are the same bytes.
-    const styles::Sequence sequence = styles::StyleSequence(c.codes);
+    styles::Sequence sequence{"left over", "from before"};
+    styles::StyleSequence(c.codes, sequence);
     EXPECT_EQ(sequence.open + std::string(c.s) + sequence.close, c.want);
     EXPECT_EQ(sequence.close, "\x1b[0m");
   }

@@ -126,6 +126,15 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
       "a\xe2\x96",
       "\xe2\x96\x88\xe2\x96\x88\xe2\x96",
       std::string(999, '\x80'),
+      // Stray continuation bytes take more room than their byte counts
+      // promise, so these outgrow the first reservation, some after plain
+      // characters.
+      std::string(1000, 'a') + std::string(1000, '\xbf'),
+      [] {
+        std::string overlongs;
+        for (int k = 0; k < 400; ++k) overlongs += "\xe0\x80\x80\xe2\x96\x88";
+        return overlongs;
+      }(),
   };
   const std::vector<color::LinearGradient> grads = gradients();
   for (const std::string& text : specials) {

@@ -14,8 +14,9 @@
 # terminal, so this script plays readline's part: it splits the typed line the
 # way bash does, calls the function, and turns COMPREPLY and the options set
 # with compopt into the list readline would show (falling back to file names
-# when the reply is empty and -o default is still on). A second pass plays
-# bash 3.2, which has no compopt and does not split words at "=".
+# when the reply is empty, the completion is registered with -o default and
+# has not turned that off). A second pass plays bash 3.2, which has no compopt
+# and does not split words at "=".
 set -u
 absolute() {
   case $1 in
@@ -49,7 +50,7 @@ if [[ -d $load ]]; then
 else
   source "$load"
 fi
-if ! complete -p kavrolin >/dev/null 2>&1; then
+if ! registered=$(complete -p kavrolin 2>/dev/null); then
   echo "FAIL: loading $load registered no completion for kavrolin"
   exit 1
 fi
@@ -112,7 +113,8 @@ complete_line() {
     return
   fi
   local -a shown=("${COMPREPLY[@]}")
-  if ((${#shown[@]} == 0)) && [[ $options != *"+o default"* ]]; then
+  if ((${#shown[@]} == 0)) && [[ $registered == *"-o default"* &&
+    $options != *"+o default"* ]]; then
     shown=($(files_for "$current"))
   elif [[ $options == *"-o filenames"* ]]; then
     for i in "${!shown[@]}"; do

@@ -17,6 +17,9 @@ test $table = directives; or set table (realpath -- $table)
 
 # fish finds its vendor directories through XDG_DATA_DIRS when it starts, so
 # the test runs in a fresh fish that has it set, and no user configuration.
+# Its standard error goes to a file: the commands that a completion runs write
+# there, past any redirection of `complete -C`, as they would write onto the
+# user's command line.
 if not set -q KAV_FISH_INNER
     set -l tmp (mktemp -d)
     mkdir -p $tmp/bin $tmp/work/beta $tmp/config $tmp/data
@@ -28,8 +31,13 @@ if not set -q KAV_FISH_INNER
         XDG_DATA_DIRS=(string join : $data_dirs) \
         XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
         KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer \
-        fish (status filename) $load $program $table
+        fish (status filename) $load $program $table 2>>$tmp/stderr
     set -l result $status
+    if test -s $tmp/stderr
+        echo "FAIL: standard error outside completions:"
+        cat $tmp/stderr
+        set result 1
+    end
     rm -rf $tmp
     exit $result
 end
@@ -53,9 +61,10 @@ end
 
 # Prints the values that fish offers for LINE, in fish's order, one per line.
 function offered
-    complete -C "$argv[1]" 2>$KAV_FISH_INNER/stderr | string replace -r -- '\t.*' ''
+    complete -C "$argv[1]" 2>>$KAV_FISH_INNER/stderr | string replace -r -- '\t.*' ''
     if test -s $KAV_FISH_INNER/stderr
         echo "(standard error: "(cat $KAV_FISH_INNER/stderr)")"
+        printf '' >$KAV_FISH_INNER/stderr
     end
 end
 

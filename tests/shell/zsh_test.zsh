@@ -11,8 +11,10 @@
 # checks how each directive bit is honoured.
 #
 # The inner zsh types each line and runs the completion widget through a key
-# binding. A wrapper around compadd records the matches that each call adds
-# (the words that compadd -O reports), its options and its display strings.
+# binding, with the widget's standard error in a file: whatever lands there
+# would show on the user's command line. A wrapper around compadd records the
+# matches that each call adds (the words that compadd -O reports), its options
+# and its display strings.
 zmodload zsh/zpty zsh/zselect || exit 1
 
 load=${1:A}
@@ -67,7 +69,7 @@ compadd() {
 
 kav-test-complete() {
   : >|$KAV_REC.part
-  zle complete-word
+  zle complete-word 2>|$KAV_REC.err
   BUFFER=
   mv $KAV_REC.part $KAV_REC
 }
@@ -118,6 +120,10 @@ complete_line() {
   zpty -n -w kav "$line"$'\C-xt'
   if ! wait_for_record; then
     offered="(no completion within ten seconds)"
+    return
+  fi
+  if [[ -s $KAV_REC.err ]]; then
+    offered="(standard error: $(<$KAV_REC.err))"
     return
   fi
   record=("${(@f)$(<$KAV_REC)}")

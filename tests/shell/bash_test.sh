@@ -76,9 +76,13 @@ files_for() {
 # Splits LINE into COMP_WORDS as bash does (bash 3.2: at blanks only; later:
 # also around runs of "=" and ":"), fills the other completion variables,
 # calls the completion function and sets `offered` to the sorted (or, with
-# nosort, ordered) list readline would show, and `options` to the options set.
+# nosort, ordered) list of the words that readline would let the current word
+# become, and `options` to the options set. Readline shows and replaces only
+# the text after the last "=" or ":" of the word and after an opening quote;
+# `offered` has each shown text with the part of the word before it, so that
+# the words compare with what zsh and fish offer.
 complete_line() {
-  local line=$1 word="" c i current
+  local line=$1 word="" c i current before
   COMP_WORDS=()
   for ((i = 0; i < ${#line}; i++)); do
     c=${line:i:1}
@@ -105,6 +109,10 @@ complete_line() {
   COMP_LINE=$line
   COMP_POINT=${#line}
   current=${line##*[ =:]}
+  current=${current#[\"\']}
+  before=${line##* }
+  before=${before#[\"\']}
+  before=${before%"$current"}
   options=
   COMPREPLY=()
   _kavrolin kavrolin "$current" "${COMP_WORDS[COMP_CWORD - 1]}" 2>"$tmp/stderr"
@@ -121,12 +129,24 @@ complete_line() {
       [[ -d ${shown[i]} ]] && shown[i]+=/
     done
   fi
+  for i in "${!shown[@]}"; do
+    shown[i]=$before${shown[i]}
+  done
   if [[ $options == *"-o nosort"* ]]; then
     offered="${shown[*]}"
   else
     offered=$(printf '%s\n' "${shown[@]}" | LC_ALL=C sort | tr '\n' ' ')
     offered=${offered% }
   fi
+}
+
+# Prints the words that the file-name fallback offers for the last word of
+# LINE, one per line.
+words_for_files() {
+  local word=${1##* } name
+  files_for "${word##*[=:]}" | while IFS= read -r name; do
+    printf '%s\n' "${word%"${word##*[=:]}"}$name"
+  done
 }
 
 sorted() {
@@ -151,7 +171,7 @@ run_table() {
     # bash 3.2 cannot turn the file-name fallback off, so where the program
     # forbids it (an empty list here) bash 3.2 shows file names.
     if [[ -n $bash32 && -z $want ]]; then
-      want=$(files_for "${typed##*[ =:]}")
+      want=$(words_for_files "$typed")
     fi
     check "${bash32:+bash 3.2: }'$typed'" "$(sorted "$want")" "$offered"
   done <"$table"
@@ -160,9 +180,9 @@ run_table() {
 # Each row: the answer, the typed line, what readline shows (with the word
 # nospace after it where a blank must not follow), and the arguments sent.
 directive_rows=(
-  '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|true|[__completeNoDesc][--toggle=tr]'
-  '-t=1\n:4|kavrolin -t=1 -t=|1|[__completeNoDesc][-t=1][-t=]'
-  'x:y\n:4|kavrolin a:b x:|y|[__completeNoDesc][a:b][x:]'
+  '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|--toggle=true|[__completeNoDesc][--toggle=tr]'
+  '-t=1\n:4|kavrolin -t=1 -t=|-t=1|[__completeNoDesc][-t=1][-t=]'
+  'x:y\n:4|kavrolin a:b x:|x:y|[__completeNoDesc][a:b][x:]'
   '--two\n:6|kavrolin --tw|--two nospace|[__completeNoDesc][--tw]'
   '--two\n:4|kavrolin --tw|--two|[__completeNoDesc][--tw]'
   'b\na\nc\n:36|kavrolin |b a c|[__completeNoDesc][]'
@@ -172,8 +192,12 @@ directive_rows=(
   ':8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
   ':16|kavrolin |beta/|[__completeNoDesc][]'
   ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
+  ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__completeNoDesc][--toggle=al]'
+  'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__completeNoDesc][--out=]'
+  ':16|kavrolin --dir=|--dir=beta/|[__completeNoDesc][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
   'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
+  '|kavrolin al||[__completeNoDesc][al]'
 )
 
 run_directives() {

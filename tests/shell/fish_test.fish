@@ -99,8 +99,12 @@ else
         ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
         ':16|kavrolin |beta/|[__complete][]' \
         ':0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
+        ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]' \
+        'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]' \
+        ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]' \
         '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]' \
-        'a line without a directive\n|kavrolin al||[__complete][al]'
+        'a line without a directive\n|kavrolin al||[__complete][al]' \
+        '|kavrolin al||[__complete][al]'
     for row in $rows
         set -l field (string split '|' -- $row)
         printf '%s' $field[1] >$KAVROLIN_TEST_ANSWER

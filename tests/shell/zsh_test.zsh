@@ -13,8 +13,9 @@
 # The inner zsh types each line and runs the completion widget through a key
 # binding, with the widget's standard error in a file: whatever lands there
 # would show on the user's command line. A wrapper around compadd records the
-# matches that each call adds (the words that compadd -O reports), its options
-# and its display strings.
+# matches that each call adds (the words that compadd -O reports), the part of
+# the word left in front of them (IPREFIX), its options and its display
+# strings.
 zmodload zsh/zpty zsh/zselect || exit 1
 
 load=${1:A}
@@ -42,8 +43,8 @@ fi
 autoload -Uz compinit && compinit -u -D
 [[ -d $KAV_LOAD ]] || source $KAV_LOAD
 
-# Records each call that adds matches: "m:" and a match, "o:" and the options
-# before the words, "d:" and a display string.
+# Records each call that adds matches: "m:" and a match, "i:" and IPREFIX,
+# "o:" and the options before the words, "d:" and a display string.
 compadd() {
   local arg
   local -a kav_matches kav_options
@@ -59,6 +60,7 @@ compadd() {
   builtin compadd -O kav_matches "$@"
   {
     print -r -- "o:${(j: :)${(@qq)kav_options}}"
+    print -r -- "i:$IPREFIX"
     print -rl -- "m:"${^kav_matches}
     if (( ${@[(I)-d]} )); then
       print -rl -- "d:"${^${(P)@[${@[(I)-d]}+1]}}
@@ -111,9 +113,11 @@ check() {
 # Types LINE and completes it. Sets `offered` to the matches (sorted and
 # unique, or in their order for an unsorted group, then the word unsorted),
 # followed by the word nospace where no suffix follows a match, and
-# `displayed` to the display strings.
+# `displayed` to the display strings. Each match is given as the word it
+# makes, with the part of the word that completion left in front of it, and
+# a "/" after a directory.
 complete_line() {
-  local line=$1
+  local line=$1 item prefix match
   local -a record matches
   wait_for_record || { offered="(the inner zsh did not start)"; return }
   rm -f $KAV_REC
@@ -127,7 +131,17 @@ complete_line() {
     return
   fi
   record=("${(@f)$(<$KAV_REC)}")
-  matches=(${${(M)record:#m:*}#m:})
+  # The "i:" line of a call comes before its matches.
+  for item in $record; do
+    case $item in
+      i:*) prefix=${item#i:} ;;
+      m:*)
+        match=${item#m:}
+        [[ -d $tmp/work/$match ]] && match+=/
+        matches+=("$prefix$match")
+        ;;
+    esac
+  done
   displayed=${(j:;:)${${(M)record:#d:*}#d:}}
   if [[ ${(M)record:#o:*} == *"'-V' 'kavrolin'"* ]]; then
     offered="${(j: :)matches} unsorted"
@@ -161,13 +175,17 @@ directive_rows=(
   'b\na\nc\n:36|kavrolin |b a c unsorted|[__complete][]'
   'b\na\nc\n:4|kavrolin |a b c|[__complete][]'
   'alpha.txt\n:1|kavrolin al||[__complete][al]'
-  'log\n:8|kavrolin |alps.log beta|[__complete][]'
-  'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta|[__complete][]'
-  ':8|kavrolin |alpha.txt alps.log beta|[__complete][]'
-  ':16|kavrolin |beta|[__complete][]'
+  'log\n:8|kavrolin |alps.log beta/|[__complete][]'
+  'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
+  ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
+  ':16|kavrolin |beta/|[__complete][]'
   ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
+  ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]'
+  'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]'
+  ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'
   'a line without a directive\n|kavrolin al||[__complete][al]'
+  '|kavrolin al||[__complete][al]'
 )
 
 run_directives() {

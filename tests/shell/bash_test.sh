@@ -214,15 +214,48 @@ run_directives() {
   done
 }
 
+# Stands in for a command-not-found hook such as a distribution installs, which
+# may take its time or ask whether to install a package.
+command_not_found_handle() {
+  echo "$1" >>"$tmp/not_found"
+  echo "$1: command not found, but can be installed" >&2
+  return 127
+}
+
+# Completes with the program gone from PATH: removed while the shell was open
+# (its path still hashed), then not found at all. Nothing may be offered (bash
+# 3.2 falls back to file names) or shown, and the hook may not run.
+run_missing() {
+  local typed want state
+  hash kavrolin
+  rm "$tmp/bin/kavrolin"
+  : >"$tmp/not_found"
+  for state in hashed gone; do
+    [[ $state == gone ]] && hash -r
+    for typed in 'kavrolin -' 'kavrolin al' 'kavrolin --toggle='; do
+      complete_line "$typed"
+      want=
+      [[ -n $bash32 ]] && want=$(words_for_files "$typed")
+      check "${bash32:+bash 3.2: }'$typed' without the program ($state)" \
+        "$(sorted "$want")" "$offered"
+    done
+  done
+  check "${bash32:+bash 3.2: }command-not-found hook runs" "" \
+    "$(cat "$tmp/not_found")"
+  ln -s "$program" "$tmp/bin/kavrolin"
+}
+
 if [[ $table == directives ]]; then
   run_directives
 else
   run_table
+  run_missing
   # bash 3.2: no compopt, and COMP_WORDS split at blanks only.
   unset -f compopt
   enable -n compopt
   bash32=1
   run_table
+  run_missing
 fi
 
 echo "$passed passed, $failed failed"

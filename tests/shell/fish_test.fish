@@ -83,6 +83,23 @@ if test $table != directives
     set -l got (complete -C 'kavrolin --t')
     check "descriptions for 'kavrolin --t'" \
         (printf '%s\t%s' --toggle 'Help message for toggle') "$got"
+
+    # The program removed while fish is open (or never installed, as when
+    # the script is sourced from a checkout): nothing may be offered or shown,
+    # and the command-not-found hook (a stand-in for one that a distribution
+    # installs, which may take its time) may not run.
+    function fish_command_not_found
+        echo $argv[1] >>$KAV_FISH_INNER/not_found
+        echo "$argv[1]: command not found, but can be installed" >&2
+    end
+    rm $KAV_FISH_INNER/bin/kavrolin
+    printf '' >$KAV_FISH_INNER/not_found
+    for typed in 'kavrolin -' 'kavrolin al' 'kavrolin --toggle='
+        set -l got (offered $typed)
+        check "'$typed' without the program" "" "$got"
+    end
+    set -l hook (cat $KAV_FISH_INNER/not_found)
+    check "command-not-found hook runs" "" "$hook"
 else
     # Each row: the answer, the typed line, the values fish offers in its
     # order, and the arguments sent.

@@ -31,6 +31,7 @@ mkdir -p $tmp/bin $tmp/work/beta
 ln -s $program $tmp/bin/kavrolin
 export PATH=$tmp/bin:$PATH KAV_WORK=$tmp/work KAV_LOAD=$load KAV_REC=$tmp/rec
 export KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer
+export KAV_NOT_FOUND=$tmp/not_found
 unset BASH_COMP_DEBUG_FILE
 
 cat >$tmp/init.zsh <<'EOF'
@@ -42,6 +43,14 @@ if [[ -d $KAV_LOAD ]]; then
 fi
 autoload -Uz compinit && compinit -u -D
 [[ -d $KAV_LOAD ]] || source $KAV_LOAD
+
+# Stands in for a command-not-found hook such as a distribution installs, which
+# may take its time or ask whether to install a package.
+command_not_found_handler() {
+  print -r -- $1 >>$KAV_NOT_FOUND
+  print -r -- "$1: command not found, but can be installed" >&2
+  return 127
+}
 
 # Records each call that adds matches: "m:" and a match, "i:" and IPREFIX,
 # "o:" and the options before the words, "d:" and a display string.
@@ -204,10 +213,24 @@ run_directives() {
   check "descriptions" "--two    -- The second;--three" "$displayed"
 }
 
+# Completes with the program removed while the shell is open. Nothing may be
+# offered or shown, and the hook may not run.
+run_missing() {
+  local typed
+  rm $tmp/bin/kavrolin
+  : >|$KAV_NOT_FOUND
+  for typed in 'kavrolin -' 'kavrolin al' 'kavrolin --toggle='; do
+    complete_line "$typed"
+    check "'$typed' without the program" "" "$offered"
+  done
+  check "command-not-found hook runs" "" "$(<$KAV_NOT_FOUND)"
+}
+
 if [[ $table == directives ]]; then
   run_directives
 else
   run_table
+  run_missing
 fi
 
 print -r -- "$passed passed, $failed failed"

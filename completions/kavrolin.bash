@@ -91,7 +91,14 @@ _kavrolin() {
     "~/"*) program=$HOME/${program#"~/"} ;;
   esac
 
-  out=$("$program" __completeNoDesc "${words[@]:1}" 2>/dev/null)
+  # Without the program (run from a checkout, or removed while this shell was
+  # open) the answer is empty, an error. Running it anyway would run the
+  # shell's command-not-found hook on every TAB, which may be slow or even ask
+  # a question.
+  out=
+  if command -v "$program" >/dev/null 2>&1; then
+    out=$("$program" __completeNoDesc "${words[@]:1}" 2>/dev/null)
+  fi
   COMPREPLY=()
 
   # The last line is the directive. An answer without one (an older program,

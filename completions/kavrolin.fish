@@ -27,6 +27,11 @@ function __kavrolin_complete
     # After an opening quote the program gets the text behind it.
     set -l word (string replace -r -- '^[\'"]' '' $current)
 
+    # Without the program (run from a checkout, or removed while this fish
+    # was open) there is nothing to offer. Running it anyway would have fish
+    # report the unknown command with a backtrace onto the command line, and
+    # run any command-not-found hook on every TAB.
+    type -q -- $program; or return
     set -l answer ($program __complete $words[2..-1] $word 2>/dev/null)
     # The last line is the directive. An answer without one (an older
     # program, or one that failed) counts as an error.

@@ -14,8 +14,9 @@
 # terminal, so this script plays readline's part: it splits the typed line the
 # way bash does, calls the function, and turns COMPREPLY and the options set
 # with compopt into the list readline would show (falling back to file names
-# when the reply is empty and -o default is still on). A second pass plays
-# bash 3.2, which has no compopt and does not split words at "=".
+# when the reply is empty, the completion is registered with -o default and
+# has not turned that off). A second pass plays bash 3.2, which has no compopt
+# and does not split words at "=".
 set -u
 absolute() {
   case $1 in
@@ -49,7 +50,7 @@ if [[ -d $load ]]; then
 else
   source "$load"
 fi
-if ! complete -p kavrolin >/dev/null 2>&1; then
+if ! registered=$(complete -p kavrolin 2>/dev/null); then
   echo "FAIL: loading $load registered no completion for kavrolin"
   exit 1
 fi
@@ -75,9 +76,13 @@ files_for() {
 # Splits LINE into COMP_WORDS as bash does (bash 3.2: at blanks only; later:
 # also around runs of "=" and ":"), fills the other completion variables,
 # calls the completion function and sets `offered` to the sorted (or, with
-# nosort, ordered) list readline would show, and `options` to the options set.
+# nosort, ordered) list of the words that readline would let the current word
+# become, and `options` to the options set. Readline shows and replaces only
+# the text after the last "=" or ":" of the word and after an opening quote;
+# `offered` has each shown text with the part of the word before it, so that
+# the words compare with what zsh and fish offer.
 complete_line() {
-  local line=$1 word="" c i current
+  local line=$1 word="" c i current before
   COMP_WORDS=()
   for ((i = 0; i < ${#line}; i++)); do
     c=${line:i:1}
@@ -104,6 +109,10 @@ complete_line() {
   COMP_LINE=$line
   COMP_POINT=${#line}
   current=${line##*[ =:]}
+  current=${current#[\"\']}
+  before=${line##* }
+  before=${before#[\"\']}
+  before=${before%"$current"}
   options=
   COMPREPLY=()
   _kavrolin kavrolin "$current" "${COMP_WORDS[COMP_CWORD - 1]}" 2>"$tmp/stderr"
@@ -112,19 +121,32 @@ complete_line() {
     return
   fi
   local -a shown=("${COMPREPLY[@]}")
-  if ((${#shown[@]} == 0)) && [[ $options != *"+o default"* ]]; then
+  if ((${#shown[@]} == 0)) && [[ $registered == *"-o default"* &&
+    $options != *"+o default"* ]]; then
     shown=($(files_for "$current"))
   elif [[ $options == *"-o filenames"* ]]; then
     for i in "${!shown[@]}"; do
       [[ -d ${shown[i]} ]] && shown[i]+=/
     done
   fi
+  for i in "${!shown[@]}"; do
+    shown[i]=$before${shown[i]}
+  done
   if [[ $options == *"-o nosort"* ]]; then
     offered="${shown[*]}"
   else
     offered=$(printf '%s\n' "${shown[@]}" | LC_ALL=C sort | tr '\n' ' ')
     offered=${offered% }
   fi
+}
+
+# Prints the words that the file-name fallback offers for the last word of
+# LINE, one per line.
+words_for_files() {
+  local word=${1##* } name
+  files_for "${word##*[=:]}" | while IFS= read -r name; do
+    printf '%s\n' "${word%"${word##*[=:]}"}$name"
+  done
 }
 
 sorted() {
@@ -149,7 +171,7 @@ run_table() {
     # bash 3.2 cannot turn the file-name fallback off, so where the program
     # forbids it (an empty list here) bash 3.2 shows file names.
     if [[ -n $bash32 && -z $want ]]; then
-      want=$(files_for "${typed##*[ =:]}")
+      want=$(words_for_files "$typed")
     fi
     check "${bash32:+bash 3.2: }'$typed'" "$(sorted "$want")" "$offered"
   done <"$table"
@@ -158,9 +180,9 @@ run_table() {
 # Each row: the answer, the typed line, what readline shows (with the word
 # nospace after it where a blank must not follow), and the arguments sent.
 directive_rows=(
-  '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|true|[__completeNoDesc][--toggle=tr]'
-  '-t=1\n:4|kavrolin -t=1 -t=|1|[__completeNoDesc][-t=1][-t=]'
-  'x:y\n:4|kavrolin a:b x:|y|[__completeNoDesc][a:b][x:]'
+  '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|--toggle=true|[__completeNoDesc][--toggle=tr]'
+  '-t=1\n:4|kavrolin -t=1 -t=|-t=1|[__completeNoDesc][-t=1][-t=]'
+  'x:y\n:4|kavrolin a:b x:|x:y|[__completeNoDesc][a:b][x:]'
   '--two\n:6|kavrolin --tw|--two nospace|[__completeNoDesc][--tw]'
   '--two\n:4|kavrolin --tw|--two|[__completeNoDesc][--tw]'
   'b\na\nc\n:36|kavrolin |b a c|[__completeNoDesc][]'
@@ -170,8 +192,12 @@ directive_rows=(
   ':8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
   ':16|kavrolin |beta/|[__completeNoDesc][]'
   ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
+  ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__completeNoDesc][--toggle=al]'
+  'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__completeNoDesc][--out=]'
+  ':16|kavrolin --dir=|--dir=beta/|[__completeNoDesc][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
   'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
+  '|kavrolin al||[__completeNoDesc][al]'
 )
 
 run_directives() {
@@ -188,15 +214,48 @@ run_directives() {
   done
 }
 
+# Stands in for a command-not-found hook such as a distribution installs, which
+# may take its time or ask whether to install a package.
+command_not_found_handle() {
+  echo "$1" >>"$tmp/not_found"
+  echo "$1: command not found, but can be installed" >&2
+  return 127
+}
+
+# Completes with the program gone from PATH: removed while the shell was open
+# (its path still hashed), then not found at all. Nothing may be offered (bash
+# 3.2 falls back to file names) or shown, and the hook may not run.
+run_missing() {
+  local typed want state
+  hash kavrolin
+  rm "$tmp/bin/kavrolin"
+  : >"$tmp/not_found"
+  for state in hashed gone; do
+    [[ $state == gone ]] && hash -r
+    for typed in 'kavrolin -' 'kavrolin al' 'kavrolin --toggle='; do
+      complete_line "$typed"
+      want=
+      [[ -n $bash32 ]] && want=$(words_for_files "$typed")
+      check "${bash32:+bash 3.2: }'$typed' without the program ($state)" \
+        "$(sorted "$want")" "$offered"
+    done
+  done
+  check "${bash32:+bash 3.2: }command-not-found hook runs" "" \
+    "$(cat "$tmp/not_found")"
+  ln -s "$program" "$tmp/bin/kavrolin"
+}
+
 if [[ $table == directives ]]; then
   run_directives
 else
   run_table
+  run_missing
   # bash 3.2: no compopt, and COMP_WORDS split at blanks only.
   unset -f compopt
   enable -n compopt
   bash32=1
   run_table
+  run_missing
 fi
 
 echo "$passed passed, $failed failed"

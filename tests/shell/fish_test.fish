@@ -17,6 +17,9 @@ test $table = directives; or set table (realpath -- $table)
 
 # fish finds its vendor directories through XDG_DATA_DIRS when it starts, so
 # the test runs in a fresh fish that has it set, and no user configuration.
+# Its standard error goes to a file: the commands that a completion runs write
+# there, past any redirection of `complete -C`, as they would write onto the
+# user's command line.
 if not set -q KAV_FISH_INNER
     set -l tmp (mktemp -d)
     mkdir -p $tmp/bin $tmp/work/beta $tmp/config $tmp/data
@@ -28,8 +31,13 @@ if not set -q KAV_FISH_INNER
         XDG_DATA_DIRS=(string join : $data_dirs) \
         XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
         KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer \
-        fish (status filename) $load $program $table
+        fish (status filename) $load $program $table 2>>$tmp/stderr
     set -l result $status
+    if test -s $tmp/stderr
+        echo "FAIL: standard error outside completions:"
+        cat $tmp/stderr
+        set result 1
+    end
     rm -rf $tmp
     exit $result
 end
@@ -53,9 +61,10 @@ end
 
 # Prints the values that fish offers for LINE, in fish's order, one per line.
 function offered
-    complete -C "$argv[1]" 2>$KAV_FISH_INNER/stderr | string replace -r -- '\t.*' ''
+    complete -C "$argv[1]" 2>>$KAV_FISH_INNER/stderr | string replace -r -- '\t.*' ''
     if test -s $KAV_FISH_INNER/stderr
         echo "(standard error: "(cat $KAV_FISH_INNER/stderr)")"
+        printf '' >$KAV_FISH_INNER/stderr
     end
 end
 
@@ -74,6 +83,23 @@ if test $table != directives
     set -l got (complete -C 'kavrolin --t')
     check "descriptions for 'kavrolin --t'" \
         (printf '%s\t%s' --toggle 'Help message for toggle') "$got"
+
+    # The program removed while fish is open (or never installed, as when
+    # the script is sourced from a checkout): nothing may be offered or shown,
+    # and the command-not-found hook (a stand-in for one that a distribution
+    # installs, which may take its time) may not run.
+    function fish_command_not_found
+        echo $argv[1] >>$KAV_FISH_INNER/not_found
+        echo "$argv[1]: command not found, but can be installed" >&2
+    end
+    rm $KAV_FISH_INNER/bin/kavrolin
+    printf '' >$KAV_FISH_INNER/not_found
+    for typed in 'kavrolin -' 'kavrolin al' 'kavrolin --toggle='
+        set -l got (offered $typed)
+        check "'$typed' without the program" "" "$got"
+    end
+    set -l hook (cat $KAV_FISH_INNER/not_found)
+    check "command-not-found hook runs" "" "$hook"
 else
     # Each row: the answer, the typed line, the values fish offers in its
     # order, and the arguments sent.
@@ -90,8 +116,12 @@ else
         ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
         ':16|kavrolin |beta/|[__complete][]' \
         ':0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
+        ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]' \
+        'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]' \
+        ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]' \
         '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]' \
-        'a line without a directive\n|kavrolin al||[__complete][al]'
+        'a line without a directive\n|kavrolin al||[__complete][al]' \
+        '|kavrolin al||[__complete][al]'
     for row in $rows
         set -l field (string split '|' -- $row)
         printf '%s' $field[1] >$KAVROLIN_TEST_ANSWER

@@ -11,8 +11,11 @@
 # checks how each directive bit is honoured.
 #
 # The inner zsh types each line and runs the completion widget through a key
-# binding. A wrapper around compadd records the matches that each call adds
-# (the words that compadd -O reports), its options and its display strings.
+# binding, with the widget's standard error in a file: whatever lands there
+# would show on the user's command line. A wrapper around compadd records the
+# matches that each call adds (the words that compadd -O reports), the part of
+# the word left in front of them (IPREFIX), its options and its display
+# strings.
 zmodload zsh/zpty zsh/zselect || exit 1
 
 load=${1:A}
@@ -28,6 +31,7 @@ mkdir -p $tmp/bin $tmp/work/beta
 ln -s $program $tmp/bin/kavrolin
 export PATH=$tmp/bin:$PATH KAV_WORK=$tmp/work KAV_LOAD=$load KAV_REC=$tmp/rec
 export KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer
+export KAV_NOT_FOUND=$tmp/not_found
 unset BASH_COMP_DEBUG_FILE
 
 cat >$tmp/init.zsh <<'EOF'
@@ -40,8 +44,16 @@ fi
 autoload -Uz compinit && compinit -u -D
 [[ -d $KAV_LOAD ]] || source $KAV_LOAD
 
-# Records each call that adds matches: "m:" and a match, "o:" and the options
-# before the words, "d:" and a display string.
+# Stands in for a command-not-found hook such as a distribution installs, which
+# may take its time or ask whether to install a package.
+command_not_found_handler() {
+  print -r -- $1 >>$KAV_NOT_FOUND
+  print -r -- "$1: command not found, but can be installed" >&2
+  return 127
+}
+
+# Records each call that adds matches: "m:" and a match, "i:" and IPREFIX,
+# "o:" and the options before the words, "d:" and a display string.
 compadd() {
   local arg
   local -a kav_matches kav_options
@@ -57,6 +69,7 @@ compadd() {
   builtin compadd -O kav_matches "$@"
   {
     print -r -- "o:${(j: :)${(@qq)kav_options}}"
+    print -r -- "i:$IPREFIX"
     print -rl -- "m:"${^kav_matches}
     if (( ${@[(I)-d]} )); then
       print -rl -- "d:"${^${(P)@[${@[(I)-d]}+1]}}
@@ -67,7 +80,7 @@ compadd() {
 
 kav-test-complete() {
   : >|$KAV_REC.part
-  zle complete-word
+  zle complete-word 2>|$KAV_REC.err
   BUFFER=
   mv $KAV_REC.part $KAV_REC
 }
@@ -109,9 +122,11 @@ check() {
 # Types LINE and completes it. Sets `offered` to the matches (sorted and
 # unique, or in their order for an unsorted group, then the word unsorted),
 # followed by the word nospace where no suffix follows a match, and
-# `displayed` to the display strings.
+# `displayed` to the display strings. Each match is given as the word it
+# makes, with the part of the word that completion left in front of it, and
+# a "/" after a directory.
 complete_line() {
-  local line=$1
+  local line=$1 item prefix match
   local -a record matches
   wait_for_record || { offered="(the inner zsh did not start)"; return }
   rm -f $KAV_REC
@@ -120,8 +135,22 @@ complete_line() {
     offered="(no completion within ten seconds)"
     return
   fi
+  if [[ -s $KAV_REC.err ]]; then
+    offered="(standard error: $(<$KAV_REC.err))"
+    return
+  fi
   record=("${(@f)$(<$KAV_REC)}")
-  matches=(${${(M)record:#m:*}#m:})
+  # The "i:" line of a call comes before its matches.
+  for item in $record; do
+    case $item in
+      i:*) prefix=${item#i:} ;;
+      m:*)
+        match=${item#m:}
+        [[ -d $tmp/work/$match ]] && match+=/
+        matches+=("$prefix$match")
+        ;;
+    esac
+  done
   displayed=${(j:;:)${${(M)record:#d:*}#d:}}
   if [[ ${(M)record:#o:*} == *"'-V' 'kavrolin'"* ]]; then
     offered="${(j: :)matches} unsorted"
@@ -155,13 +184,17 @@ directive_rows=(
   'b\na\nc\n:36|kavrolin |b a c unsorted|[__complete][]'
   'b\na\nc\n:4|kavrolin |a b c|[__complete][]'
   'alpha.txt\n:1|kavrolin al||[__complete][al]'
-  'log\n:8|kavrolin |alps.log beta|[__complete][]'
-  'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta|[__complete][]'
-  ':8|kavrolin |alpha.txt alps.log beta|[__complete][]'
-  ':16|kavrolin |beta|[__complete][]'
+  'log\n:8|kavrolin |alps.log beta/|[__complete][]'
+  'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
+  ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
+  ':16|kavrolin |beta/|[__complete][]'
   ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
+  ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]'
+  'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]'
+  ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'
   'a line without a directive\n|kavrolin al||[__complete][al]'
+  '|kavrolin al||[__complete][al]'
 )
 
 run_directives() {
@@ -180,10 +213,24 @@ run_directives() {
   check "descriptions" "--two    -- The second;--three" "$displayed"
 }
 
+# Completes with the program removed while the shell is open. Nothing may be
+# offered or shown, and the hook may not run.
+run_missing() {
+  local typed
+  rm $tmp/bin/kavrolin
+  : >|$KAV_NOT_FOUND
+  for typed in 'kavrolin -' 'kavrolin al' 'kavrolin --toggle='; do
+    complete_line "$typed"
+    check "'$typed' without the program" "" "$offered"
+  done
+  check "command-not-found hook runs" "" "$(<$KAV_NOT_FOUND)"
+}
+
 if [[ $table == directives ]]; then
   run_directives
 else
   run_table
+  run_missing
 fi
 
 print -r -- "$passed passed, $failed failed"

@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,8 +10,34 @@
 #include "cli/help.h"
 #include "cli/parse.h"
 #include "cli/report.h"
+#include "internal/sys/write.h"
 
 namespace cli {
+
+namespace {
+
+// Writes the closing line of a completion request that ends with
+// `directive`, if there is memory for it.
+void reportCompletionEnd(int directive) {
+  try {
+    (void)sys::Write(sys::kStderr, "Completion ended with directive: " +
+                                       DirectiveText(directive) + "\n");
+  } catch (const std::bad_alloc&) {
+    // Everything the request held is freed by now, so this is unlikely;
+    // without memory the line is left out.
+  }
+}
+
+}  // namespace
+
+void ReportOutOfMemory() {
+  try {
+    (void)sys::Write(sys::kStderr, "Error: out of memory\n");
+  } catch (const std::bad_alloc&) {
+    // The message of a failed write needs memory, which may still be short;
+    // a failed write to standard error is dropped either way.
+  }
+}
 
 sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
   // The completion check runs before the help flag exists, so "-h" and
@@ -19,7 +46,16 @@ sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
     if (args[*word] == "__complete" || args[*word] == "__completeNoDesc") {
       std::string commandWord = std::move(args[*word]);
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
-      return AnswerCompletionRequest(root, std::move(args), commandWord);
+      try {
+        return AnswerCompletionRequest(root, std::move(args), commandWord);
+      } catch (const std::bad_alloc&) {
+        // The request's answer is built before it is written, so nothing
+        // is on standard output yet; the shell takes the missing directive
+        // line for an error.
+        ReportOutOfMemory();
+        reportCompletionEnd(kDirectiveError);
+        return sys::Fail("out of memory");
+      }
     }
   }
 

@@ -9,6 +9,11 @@
 
 namespace cli {
 
+// Writes "Error: out of memory" and a line feed to standard error, for the
+// places that catch std::bad_alloc. Allocates nothing unless the write fails,
+// and then drops the failure, even when its message finds no memory.
+void ReportOutOfMemory();
+
 // Runs the command line `args` (the process's arguments after argument
 // zero, as raw bytes) on `root`, which has no sub-commands. When the first
 // command word (FirstCommandWord, before the help flag exists) is
@@ -18,7 +23,10 @@ namespace cli {
 // (ReportError) and returns the error; when help is set writes the help text
 // (PrintHelp) and succeeds, even if writing it failed; else runs the
 // command's action with the positional arguments and succeeds. All output
-// is written here; the caller only tests for failure.
+// is written here; the caller only tests for failure. Out of memory during
+// a completion request writes "Error: out of memory" and, if it can, the
+// closing line with the error directive to standard error and fails; out of
+// memory elsewhere throws std::bad_alloc to the caller.
 sys::Error RunCommandLine(Command& root, std::vector<std::string> args);
 
 }  // namespace cli

@@ -1,6 +1,8 @@
 #include "cmd/root.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,10 +49,20 @@ namespace {
 }  // namespace
 
 void Execute(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  // The command-line layer has written every message already.
-  if (!cli::RunCommandLine(rootCmd, std::move(args)).ok()) std::exit(1);
+  try {
+    std::vector<std::string> args;
+    args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // The command-line layer has written every message already.
+    if (!cli::RunCommandLine(rootCmd, std::move(args)).ok()) std::exit(1);
+  } catch (const std::bad_alloc&) {
+    // Out of memory while taking or parsing the command line (the banner
+    // and completion requests handle their own) ends the run like any
+    // other error on it, but with one line, since the usage text would
+    // need memory too.
+    cli::ReportOutOfMemory();
+    std::exit(1);
+  }
 }
 
 }  // namespace cmd

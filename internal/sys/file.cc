@@ -87,12 +87,23 @@ Result<std::string> ReadFile(const char* path) {
 
 AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   AppendOutcome outcome;
+  // Opening a FIFO for writing blocks until it has a reader; without one,
+  // O_NONBLOCK makes the open fail (ENXIO) instead, and the file is skipped
+  // like any other that cannot be opened.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return outcome;
   outcome.opened = true;
+  // The write may wait: a reader that is slow still gets the whole line.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    outcome.error = FailWith("write", path, errno);
+    ::close(fd);
+    return outcome;
+  }
   outcome.error = Write(Stream{fd, path}, bytes);
   ::close(fd);
   return outcome;

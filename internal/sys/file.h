@@ -30,7 +30,9 @@ struct AppendOutcome {
 
 // Opens `path` for writing in append mode, creating it with permissions 0644
 // (less the file-creation mask) when missing, writes `bytes` in one write and
-// closes it. A write error reads "write PATH: DESCRIPTION".
+// closes it. The open never waits: a FIFO without a reader is not opened.
+// The write waits for a reader that is slow. A write error reads
+// "write PATH: DESCRIPTION".
 AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
 
 }  // namespace sys

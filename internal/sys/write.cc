@@ -36,6 +36,11 @@ constexpr ErrnoText kErrnoTexts[] = {
 
 WriteCall testWriteCall = nullptr;
 
+// The most that one call asks for. macOS refuses a write(2) of more than
+// INT_MAX bytes with EINVAL, where Linux writes a part; calls of at most
+// 1 GiB are taken everywhere, and the loop below writes the rest.
+constexpr size_t kMostBytesPerCall = size_t{1} << 30;
+
 }  // namespace
 
 void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
@@ -55,9 +60,10 @@ Error Write(Stream stream, std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
+    const size_t size = left < kMostBytesPerCall ? left : kMostBytesPerCall;
     ssize_t written = testWriteCall == nullptr
-                          ? ::write(stream.fd, data, left)
-                          : testWriteCall(stream.fd, data, left);
+                          ? ::write(stream.fd, data, size)
+                          : testWriteCall(stream.fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       std::string message = "write ";

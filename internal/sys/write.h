@@ -21,7 +21,9 @@ inline constexpr Stream kStdout{1, "/dev/stdout"};
 inline constexpr Stream kStderr{2, "/dev/stderr"};
 
 // Writes all of `bytes` to `stream`, retrying after interrupted calls and
-// partial writes. On failure returns "write PATH: DESCRIPTION", for example
+// partial writes. Each call asks for at most 1 GiB, so bytes below that go
+// in one call when the stream takes them whole. On failure returns
+// "write PATH: DESCRIPTION", for example
 // "write /dev/stdout: no space left on device".
 Error Write(Stream stream, std::string_view bytes);
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +66,36 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+// Sets the soft limit of `resource` in the child, or ends the child with
+// status 125 when the hard limit does not allow it.
+void setLimit(int resource, std::uint64_t bytes) {
+  if (bytes == 0) return;
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0) _exit(125);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(resource, &limit) != 0) _exit(125);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 }  // namespace
+
+const char* AddressSpaceLimitSkipReason() {
+  if (kAddressSanitizer) {
+    return "the sanitizer build reserves more address space than any limit";
+  }
+#if defined(__linux__)
+  return nullptr;
+#else
+  return "only Linux enforces a limit on the address space";
+#endif
+}
 
 Outcome RunKavrolin(const Run& run) {
   Outcome outcome;
@@ -114,6 +144,9 @@ Outcome RunKavrolin(const Run& run) {
       if (fd > 2) close(fd);
     }
     signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    setLimit(RLIMIT_STACK, run.stackLimit);
+    setLimit(RLIMIT_AS, run.addressSpaceLimit);
+    if (run.timeoutSeconds > 0) alarm(run.timeoutSeconds);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_TESTS_E2E_PROCESS_H_
 #define KAVROLIN_TESTS_E2E_PROCESS_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ struct Run {
   Sink out = Sink::kCapture;
   Sink err = Sink::kCapture;
   bool ignoreSigpipe = false;  // start the child with SIGPIPE ignored
+  // Limits set in the child before exec; 0 leaves the limit as it is.
+  std::uint64_t addressSpaceLimit = 0;  // RLIMIT_AS, in bytes
+  std::uint64_t stackLimit = 0;         // RLIMIT_STACK, in bytes
+  // The child gets SIGALRM after this many seconds (the alarm outlives
+  // exec), so that a child that hangs ends with that signal; 0: no alarm.
+  unsigned timeoutSeconds = 0;
 };
 
 struct Outcome {
@@ -30,6 +37,12 @@ struct Outcome {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;   // the signal that ended the child, or 0
 };
+
+// Why a limit on the address space of the child cannot show what a test
+// wants, or nullptr when it can: only Linux enforces RLIMIT_AS, and a
+// sanitizer build reserves terabytes of shadow memory at start-up. The test
+// binary is built with the same flags as the program, so its own build tells.
+const char* AddressSpaceLimitSkipReason();
 
 // Runs the built kavrolin binary as `run` describes and waits for it.
 Outcome RunKavrolin(const Run& run);

@@ -1,9 +1,11 @@
 #include "internal/sys/write.h"
 
 #include <errno.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,70 @@ TEST_F(WriteTest, NamesTheStreamAndTheErrorOfAFailedCall) {
     EXPECT_EQ(seam.taken, "abcd");
     EXPECT_EQ(seam.calls, 3);
   }
+}
+
+// The calls of a write that takes whatever it is offered, up to INT_MAX
+// bytes, and refuses more with EINVAL, as macOS does (Linux takes a part of
+// such a call instead). It only records where each call starts and how
+// much it asks for, and never reads the bytes.
+struct Call {
+  const char* data;
+  size_t size;
+};
+std::vector<Call> largeCalls;
+
+ssize_t intMaxWrite(int, const void* data, size_t size) {
+  if (size > static_cast<size_t>(INT_MAX)) {
+    errno = EINVAL;
+    return -1;
+  }
+  largeCalls.push_back({static_cast<const char*>(data), size});
+  return static_cast<ssize_t>(size);
+}
+
+// Outputs of any size arrive whole, in calls of at most 1 GiB each; below
+// that, in one call. The bytes are a mapping that is never touched, so no
+// memory is used for them.
+TEST(Write, AsksForAtMostAGibibyteACall) {
+  constexpr size_t kGiB = size_t{1} << 30;
+  struct Case {
+    size_t size;
+    std::vector<size_t> calls;
+  };
+  const Case cases[] = {
+      {100, {100}},
+      {kGiB - 1, {kGiB - 1}},
+      {kGiB, {kGiB}},
+      {kGiB + 1, {kGiB, 1}},
+      {static_cast<size_t>(INT_MAX) + 2, {kGiB, kGiB, 1}},
+      {3 * kGiB + 5, {kGiB, kGiB, kGiB, 5}},
+  };
+  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_NORESERVE
+  flags |= MAP_NORESERVE;
+#endif
+  constexpr size_t kMapped = 3 * kGiB + 5;
+  void* mapped = mmap(nullptr, kMapped, PROT_READ, flags, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  const char* bytes = static_cast<const char*>(mapped);
+  sys::SetWriteCallForTesting(intMaxWrite);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    largeCalls.clear();
+    const sys::Error error =
+        sys::Write(sys::kStdout, std::string_view(bytes, c.size));
+    EXPECT_TRUE(error.ok()) << error.message;
+    std::vector<size_t> sizes;
+    const char* next = bytes;
+    for (const Call& call : largeCalls) {
+      EXPECT_EQ(call.data, next) << "the calls do not follow each other";
+      next = call.data + call.size;
+      sizes.push_back(call.size);
+    }
+    EXPECT_EQ(sizes, c.calls);
+  }
+  sys::SetWriteCallForTesting(nullptr);
+  munmap(mapped, kMapped);
 }
 
 TEST(Write, WithoutTheSeamWritesToTheDescriptor) {

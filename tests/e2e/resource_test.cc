@@ -1,0 +1,323 @@
+// The built binary short of memory and reading or writing FIFOs: banner
+// files that never end or are too large for the address space, command lines
+// too large for it, debug files and banner files that are FIFOs.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/process.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+// Long enough for any case here to end many times over, and only reached by
+// a child that hangs.
+constexpr unsigned kTimeoutSeconds = 10;
+
+constexpr char kUnknownFlagLine[] =
+    "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
+constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
+
+std::string pathIn(const e2e::ScratchDir& dir, const char* relative) {
+  return (std::filesystem::path(dir.path()) / relative).string();
+}
+
+// ---- Out of memory ----
+
+// A banner file that does not fit in the address space is one more banner
+// file that cannot be read: nothing is written, and the status stays 0.
+TEST(OutOfMemory, OnTheBannerPathPrintsNothing) {
+  if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
+    GTEST_SKIP() << reason;
+  }
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& banner);
+  };
+  const Case cases[] = {
+      {"endless: a link to /dev/zero",
+       [](const std::string& banner) {
+         ASSERT_EQ(symlink("/dev/zero", banner.c_str()), 0);
+       }},
+      {"larger than the limit: a sparse file of 512 MiB",
+       [](const std::string& banner) {
+         const int fd = open(banner.c_str(), O_WRONLY | O_CREAT, 0644);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(ftruncate(fd, static_cast<off_t>(512 * kMiB)), 0);
+         close(fd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::ScratchDir dir;
+    std::filesystem::create_directories(pathIn(dir, "txt"));
+    c.make(pathIn(dir, "txt/banner.txt"));
+    e2e::Run run;
+    run.dir = dir.path();
+    run.addressSpaceLimit = 256 * kMiB;
+    run.timeoutSeconds = kTimeoutSeconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+// Half a million one-byte arguments take about 5 MB on the child's stack (a
+// stack limit of 32 MiB lets exec take that many) and 16 MB once copied into
+// strings; parsing them copies the positional ones again. The 32 MiB of
+// address space given to the child hold exec and the first copy but not the
+// second, so a completion request runs out of memory inside the request.
+// (With this build, the first copy fails below about 24 MiB, and everything
+// fits from about 48 MiB.) Either way the run ends with one line naming the
+// cause and status 1; a completion request also with its closing line.
+TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
+  if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
+    GTEST_SKIP() << reason;
+  }
+  struct Case {
+    const char* name;
+    Args args;
+    std::string err;
+  };
+  const Args many(500000, "x");
+  Args completion = {"__complete"};
+  completion.insert(completion.end(), many.begin(), many.end());
+  completion.push_back("");
+  const Case cases[] = {
+      {"positional arguments", many, "Error: out of memory\n"},
+      {"a completion request", completion,
+       "Error: out of memory\nCompletion ended with directive: error\n"},
+  };
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run;
+    run.args = c.args;
+    run.dir = dir.path();
+    run.stackLimit = 32 * kMiB;
+    run.addressSpaceLimit = 32 * kMiB;
+    run.timeoutSeconds = kTimeoutSeconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.status, 1);
+  }
+}
+
+// 2^22 four-byte characters and "!": 2^24 + 1 bytes, so the step is exactly
+// 2^-24 and every position k / 2^24 is exact; all of them are at most 0.25,
+// where green is the integer part of 255 (1 - k / 2^23) + 0.5. The output,
+// about 105 MB, fits in the 240 MiB of address space given to the child;
+// what the worst case of 26 output bytes for each input byte would need
+// (436 MB) does not.
+TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
+  if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
+    GTEST_SKIP() << reason;
+  }
+  constexpr std::uint64_t kCharacters = std::uint64_t{1} << 22;
+  const std::string character = "\xf0\x9f\x98\x80";
+  std::string banner;
+  banner.reserve(4 * kCharacters + 1);
+  for (std::uint64_t k = 0; k < kCharacters; ++k) banner += character;
+  banner += "!";
+  std::string expected;
+  expected.reserve(26 * kCharacters);
+  for (std::uint64_t k = 0; k <= kCharacters; ++k) {
+    const std::uint64_t green =
+        (255 * ((std::uint64_t{1} << 23) - k) + (std::uint64_t{1} << 22)) >> 23;
+    expected += "\x1b[38;2;0;";
+    expected += std::to_string(green);
+    expected += ";255m";
+    expected += k < kCharacters ? character : "!";
+    expected += "\x1b[0m";
+  }
+  e2e::ScratchDir dir;
+  dir.WriteBanner(banner);
+  e2e::Run run;
+  run.dir = dir.path();
+  run.addressSpaceLimit = 240 * kMiB;
+  run.timeoutSeconds = kTimeoutSeconds;
+  const e2e::Outcome outcome = e2e::RunKavrolin(run);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+  ASSERT_EQ(outcome.out.size(), expected.size());
+  EXPECT_TRUE(outcome.out == expected);
+}
+
+// ---- FIFOs ----
+
+// Opens the FIFO at `path` for writing once a reader has it open, waiting
+// for that at most kTimeoutSeconds; returns a blocking descriptor, or -1.
+int openWriteEndOnceRead(const std::string& path) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+  for (;;) {
+    // Without a reader this open fails at once with ENXIO.
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) {
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Waits until the reader has taken every byte written to `fd`, at most
+// kTimeoutSeconds.
+void waitUntilDrained(int fd) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+  int unread = 0;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+e2e::Run completionRun(const std::string& dir, const std::string& debugFile,
+                       Args args) {
+  e2e::Run run;
+  run.args = std::move(args);
+  run.dir = dir;
+  run.env = {"BASH_COMP_DEBUG_FILE=" + debugFile};
+  run.timeoutSeconds = kTimeoutSeconds;
+  return run;
+}
+
+// A FIFO that nobody reads cannot be opened without blocking, so it is
+// skipped like any debug file that cannot be opened: the request is answered
+// at once, not when a reader comes.
+TEST(DebugFileFifo, WithoutAReaderIsSkipped) {
+  e2e::ScratchDir dir;
+  const std::string fifo = pathIn(dir, "debug");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const e2e::Outcome outcome = e2e::RunKavrolin(
+      completionRun(dir.path(), fifo, {"__complete", "--zz="}));
+  EXPECT_EQ(outcome.signal, 0) << "the request did not end";
+  EXPECT_EQ(outcome.out, ":0\n");
+  EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+// A reader that takes the line in small pieces with pauses gets all of it,
+// though the line is larger than a pipe holds: the program waits for the
+// reader instead of giving up when the pipe is full.
+TEST(DebugFileFifo, WithASlowReaderGetsTheWholeLine) {
+  e2e::ScratchDir dir;
+  const std::string fifo = pathIn(dir, "debug");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(readEnd, 0);
+  fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+  // Held until the request has ended, so that the reader sees the end of
+  // the FIFO only then, not before the program opens it.
+  const int heldWriteEnd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(heldWriteEnd, 0);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(readEnd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      received.append(buffer, static_cast<size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  const std::string name(100000, 'z');
+  const e2e::Outcome outcome = e2e::RunKavrolin(
+      completionRun(dir.path(), fifo, {"__complete", "--" + name + "="}));
+  close(heldWriteEnd);
+  reader.join();
+  close(readEnd);
+  const std::string line =
+      "[Debug] [Error] Subcommand 'kavrolin' does not support flag '" + name +
+      "'\n";
+  EXPECT_EQ(outcome.signal, 0) << "the request did not end";
+  EXPECT_EQ(received.size(), line.size());
+  EXPECT_TRUE(received == line);
+  EXPECT_EQ(outcome.out, ":0\n");
+  EXPECT_TRUE(outcome.err == line + kDefaultClosing);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+// A banner that arrives through a FIFO piece by piece is printed as if read
+// at once: each read adds to what came before. Every piece is taken by the
+// program before the next is written, so each arrives in a read of its own.
+TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    int pauseMilliseconds;
+  };
+  const Case cases[] = {
+      {"byte by byte", {"a", "b", " ", "c", "\n"}, 10},
+      {"two pieces with a pause between", {"ab", " c\n"}, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::ScratchDir dir;
+    std::filesystem::create_directories(pathIn(dir, "txt"));
+    const std::string fifo = pathIn(dir, "txt/banner.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    bool fed = false;
+    std::thread writer([&] {
+      const int fd = openWriteEndOnceRead(fifo);
+      if (fd < 0) return;
+      for (size_t k = 0; k < c.pieces.size(); ++k) {
+        if (k > 0) {
+          waitUntilDrained(fd);
+          std::this_thread::sleep_for(
+              std::chrono::milliseconds(c.pauseMilliseconds));
+        }
+        if (write(fd, c.pieces[k].data(), c.pieces[k].size()) !=
+            static_cast<ssize_t>(c.pieces[k].size())) {
+          close(fd);
+          return;
+        }
+      }
+      close(fd);
+      fed = true;
+    });
+    e2e::Run run;
+    run.dir = dir.path();
+    run.timeoutSeconds = kTimeoutSeconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    writer.join();
+    EXPECT_TRUE(fed) << "the program did not take the banner";
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out,
+              "\x1b[38;2;0;255;255ma\x1b[0m"
+              "\x1b[38;2;0;85;255mb\x1b[0m"
+              "\x1b[38;2;43;0;213m \x1b[0m"
+              "\x1b[38;2;128;0;128mc\x1b[0m"
+              "\x1b[38;2;128;0;128m\n\x1b[0m");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+}  // namespace

@@ -78,12 +78,36 @@ constexpr std::array<std::uint8_t, 256> kPlainSizes = [] {
 // loop takes many bytes at once.
 std::size_t mostBytesUnlessStrays(std::string_view s,
                                   std::size_t perCharacter) {
+  const unsigned char* const bytes =
+      reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t size = s.size();
   std::size_t ascii = 0;
   std::size_t leads = 0;
-  for (const char c : s) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    ascii += b < 0x80;
-    leads += b >= 0xC0;
+  std::size_t pos = 0;
+  // Eight bytes at a time: in each byte lane, bit 7 clear is ASCII and bits
+  // 7 and 6 set a lead. A lane counts to 255 at most before it is summed.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  constexpr std::size_t kBlock = 255 * 8;
+  const auto laneSum = [](std::uint64_t lanes) {
+    lanes = (lanes & 0x00FF00FF00FF00FF) + ((lanes >> 8) & 0x00FF00FF00FF00FF);
+    return static_cast<std::size_t>((lanes * 0x0001000100010001) >> 48);
+  };
+  while (pos + 8 <= size) {
+    const std::size_t blockEnd = std::min(size, pos + kBlock);
+    std::uint64_t asciiLanes = 0;
+    std::uint64_t leadLanes = 0;
+    for (; pos + 8 <= blockEnd; pos += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + pos, sizeof word);
+      asciiLanes += (~word & kHighBits) >> 7;
+      leadLanes += (word & (word << 1) & kHighBits) >> 7;
+    }
+    ascii += laneSum(asciiLanes);
+    leads += laneSum(leadLanes);
+  }
+  for (; pos < size; ++pos) {
+    ascii += bytes[pos] < 0x80;
+    leads += bytes[pos] >= 0xC0;
   }
   const std::size_t continuations = s.size() - ascii - leads;
   return ascii * (perCharacter + 1) + leads * (perCharacter + 3) +

@@ -7,7 +7,23 @@
 #         package loads it on demand; without that package, source it)
 #   zsh   KAVROLIN_ZSH_COMPLETION_DIR/_kavrolin       (a directory of $fpath)
 #   fish  share/fish/vendor_completions.d/kavrolin.fish
+# The man page names these paths, so it is written for the prefix it is
+# installed under.
+#
+# The install rules fall into components, and each package takes some:
+#   program      the program (linked statically on Linux by default)
+#   completions  the bash and fish scripts, whose place does not depend on
+#                the prefix
+#   prefixed     the zsh script and the man page, placed and written when
+#                installing, for the prefix given then
+#   archive      the zsh script and the man page for CMAKE_INSTALL_PREFIX:
+#                cpack installs the .tar.gz under a staging directory, and
+#                the archive is meant to be unpacked into that prefix
+# cmake --install and the .deb take program, completions and prefixed; archive
+# is installed only when asked for by name, as cpack does
+# (packaging/cpack_project.cmake chooses them per package).
 include(GNUInstallDirs)
+include(${PROJECT_SOURCE_DIR}/packaging/install_paths.cmake)
 
 set(KAVROLIN_ZSH_COMPLETION_DIR "" CACHE STRING
     "Directory of the zsh completion function, relative to the prefix or \
@@ -15,39 +31,56 @@ absolute. Empty: share/zsh/vendor-completions under the prefix /usr (where \
 Debian's zsh looks, so also in the .deb), share/zsh/site-functions under any \
 other prefix (zsh's own site directory).")
 
-install(TARGETS kavrolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/kavrolin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(kavrolin_man_template ${PROJECT_SOURCE_DIR}/man/kavrolin.1.in)
+set(kavrolin_zsh_script ${PROJECT_SOURCE_DIR}/completions/_kavrolin)
+
+install(TARGETS kavrolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT program)
 install(FILES completions/kavrolin.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        RENAME kavrolin)
+        RENAME kavrolin COMPONENT completions)
 install(FILES completions/kavrolin.fish
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-if(KAVROLIN_ZSH_COMPLETION_DIR)
-  install(FILES completions/_kavrolin
-          DESTINATION ${KAVROLIN_ZSH_COMPLETION_DIR})
-else()
-  # The prefix is known only when installing: cpack installs the .deb under
-  # /usr and the .tar.gz under a staging directory.
-  install(CODE "
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-      set(kavrolin_zsh_dir vendor-completions)
-    else()
-      set(kavrolin_zsh_dir site-functions)
-    endif()
-    file(INSTALL DESTINATION
-         \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${kavrolin_zsh_dir}\"
-         TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_kavrolin\")
-  ")
-endif()
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+        COMPONENT completions)
+
+install(CODE "
+  include(\"${PROJECT_SOURCE_DIR}/packaging/install_paths.cmake\")
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  kavrolin_zsh_dir(zsh_dir \"\${prefix}\" \"${CMAKE_INSTALL_DATADIR}\"
+                   \"${KAVROLIN_ZSH_COMPLETION_DIR}\")
+  kavrolin_under_prefix(zsh_path \"\${prefix}\" \"\${zsh_dir}\")
+  file(INSTALL DESTINATION \"\${zsh_path}\" TYPE FILE
+       FILES \"${kavrolin_zsh_script}\")
+  set(page \"${CMAKE_BINARY_DIR}/man/prefixed/kavrolin.1\")
+  kavrolin_write_man_page(\"${kavrolin_man_template}\" \"\${page}\"
+                          \"${PROJECT_VERSION}\" \"\${prefix}\"
+                          \"${CMAKE_INSTALL_DATADIR}\" \"\${zsh_dir}\")
+  kavrolin_under_prefix(man_path \"\${prefix}\" \"${CMAKE_INSTALL_MANDIR}/man1\")
+  file(INSTALL DESTINATION \"\${man_path}\" TYPE FILE FILES \"\${page}\")
+" COMPONENT prefixed)
+
+# The page for CMAKE_INSTALL_PREFIX, also the one the tests read.
+kavrolin_zsh_dir(kavrolin_zsh_dir "${CMAKE_INSTALL_PREFIX}"
+                 "${CMAKE_INSTALL_DATADIR}" "${KAVROLIN_ZSH_COMPLETION_DIR}")
+kavrolin_write_man_page(${kavrolin_man_template}
+                        ${CMAKE_BINARY_DIR}/man/kavrolin.1
+                        ${PROJECT_VERSION} ${CMAKE_INSTALL_PREFIX}
+                        ${CMAKE_INSTALL_DATADIR} ${kavrolin_zsh_dir})
+install(FILES completions/_kavrolin DESTINATION ${kavrolin_zsh_dir}
+        COMPONENT archive EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_BINARY_DIR}/man/kavrolin.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT archive EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME kavrolin)
 set(CPACK_PACKAGE_VENDOR "kavrolin maintainers")
 set(CPACK_PACKAGE_CONTACT "kavrolin maintainers <maintainers@kavrolin.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Prints a text banner in a cyan, blue and purple colour gradient")
+# Debian shows the lines of the description as they are: at most 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "kavrolin reads txt/banner.txt from the working directory and prints it \
-with every character in its own 24-bit colour. It comes with a man page and \
+    "kavrolin reads txt/banner.txt from the working directory and prints it
+with every character in its own 24-bit colour. It comes with a man page and
 completion scripts for bash, zsh and fish.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
@@ -59,4 +92,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The dependencies on the C and C++ runtime libraries, from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Read by packaging/cpack_project.cmake, which cpack runs for each package.
+set(CPACK_KAVROLIN_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
 include(CPack)

@@ -19,8 +19,12 @@
 #   archive      the zsh script and the man page for CMAKE_INSTALL_PREFIX:
 #                cpack installs the .tar.gz under a staging directory, and
 #                the archive is meant to be unpacked into that prefix
-# cmake --install and the .deb take program, completions and prefixed; archive
-# is installed only when asked for by name, as cpack does
+#   deb          everything of the .deb but the bash and fish scripts, for
+#                the prefix /usr: a dynamically linked program (Debian wants
+#                no static programs), the zsh script, the man page
+#                compressed, and the copyright file and changelog
+# cmake --install installs program, completions and prefixed; archive and deb
+# are installed only when asked for by name, as cpack does
 # (packaging/cpack_project.cmake chooses them per package).
 include(GNUInstallDirs)
 include(${PROJECT_SOURCE_DIR}/packaging/install_paths.cmake)
@@ -72,6 +76,64 @@ install(FILES ${CMAKE_BINARY_DIR}/man/kavrolin.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT archive EXCLUDE_FROM_ALL)
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(kavrolin_deb_prefix /usr)
+
+  # Debian's policy wants programs dynamically linked, and lintian rejects a
+  # static one; so where the program is static, the .deb gets a second,
+  # dynamically linked build of it from the same sources and libraries.
+  if(KAVROLIN_STATIC)
+    get_target_property(kavrolin_dir kavrolin SOURCE_DIR)
+    get_target_property(kavrolin_sources kavrolin SOURCES)
+    get_target_property(kavrolin_libraries kavrolin LINK_LIBRARIES)
+    list(TRANSFORM kavrolin_sources PREPEND ${kavrolin_dir}/
+         REGEX "^[^/$]")
+    add_executable(kavrolin_dynamic ${kavrolin_sources})
+    target_link_libraries(kavrolin_dynamic PRIVATE ${kavrolin_libraries})
+    set_target_properties(kavrolin_dynamic PROPERTIES
+        OUTPUT_NAME kavrolin
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dynamic)
+    set(kavrolin_deb_program kavrolin_dynamic)
+  else()
+    set(kavrolin_deb_program kavrolin)
+  endif()
+  install(TARGETS ${kavrolin_deb_program}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT deb EXCLUDE_FROM_ALL)
+
+  kavrolin_zsh_dir(kavrolin_deb_zsh_dir ${kavrolin_deb_prefix}
+                   "${CMAKE_INSTALL_DATADIR}" "${KAVROLIN_ZSH_COMPLETION_DIR}")
+  install(FILES completions/_kavrolin DESTINATION ${kavrolin_deb_zsh_dir}
+          COMPONENT deb EXCLUDE_FROM_ALL)
+
+  # Debian wants the man page and the changelog compressed with gzip -9n (no
+  # name or time stamp in the header, so that the bytes are reproducible).
+  set(kavrolin_deb_dir ${CMAKE_BINARY_DIR}/deb)
+  kavrolin_write_man_page(${kavrolin_man_template}
+                          ${kavrolin_deb_dir}/kavrolin.1
+                          ${PROJECT_VERSION} ${kavrolin_deb_prefix}
+                          ${CMAKE_INSTALL_DATADIR} ${kavrolin_deb_zsh_dir})
+  find_program(KAVROLIN_GZIP gzip REQUIRED)
+  add_custom_command(
+    OUTPUT ${kavrolin_deb_dir}/kavrolin.1.gz ${kavrolin_deb_dir}/changelog.gz
+    COMMAND ${KAVROLIN_GZIP} -9nc ${kavrolin_deb_dir}/kavrolin.1
+            > ${kavrolin_deb_dir}/kavrolin.1.gz
+    COMMAND ${KAVROLIN_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
+            > ${kavrolin_deb_dir}/changelog.gz
+    DEPENDS ${kavrolin_deb_dir}/kavrolin.1
+            ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the man page and changelog of the .deb"
+    VERBATIM)
+  add_custom_target(kavrolin_deb_files ALL
+    DEPENDS ${kavrolin_deb_dir}/kavrolin.1.gz ${kavrolin_deb_dir}/changelog.gz)
+  install(FILES ${kavrolin_deb_dir}/kavrolin.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES packaging/copyright ${kavrolin_deb_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT deb EXCLUDE_FROM_ALL)
+endif()
+
 set(CPACK_PACKAGE_NAME kavrolin)
 set(CPACK_PACKAGE_VENDOR "kavrolin maintainers")
 set(CPACK_PACKAGE_CONTACT "kavrolin maintainers <maintainers@kavrolin.invalid>")
@@ -94,5 +156,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Read by packaging/cpack_project.cmake, which cpack runs for each package.
 set(CPACK_KAVROLIN_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_KAVROLIN_DEB_PREFIX ${kavrolin_deb_prefix})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake)
 include(CPack)

@@ -2,7 +2,8 @@
 # go into it (see cmake/install.cmake). Each package is made from one staging
 # directory, so their file names are the usual ones.
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(kavrolin_components program completions prefixed)
+  set(kavrolin_components deb completions)
+  set(CPACK_PACKAGING_INSTALL_PREFIX ${CPACK_KAVROLIN_DEB_PREFIX})
 else()
   set(kavrolin_components program completions archive)
 endif()

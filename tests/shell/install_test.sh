@@ -4,7 +4,10 @@
 # there, and has each shell load its script from there by its own search
 # (bash: the bash-completion loader and plain sourcing; zsh: compinit over
 # $fpath; fish: XDG_DATA_DIRS) and complete the lines of cases.txt with the
-# installed program. man must find the page under the prefix.
+# installed program. man must find the page under the prefix, and the page
+# must name the installed scripts by their paths there. A check whose tool
+# (zsh, fish, man) is missing is skipped with a line naming it, and the test
+# then exits with status 77 (skipped) unless another check failed.
 #
 #   install_test.sh BUILD_DIR TEST_DIR
 set -u
@@ -15,6 +18,15 @@ trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
 passed=0
 failed=0
+skipped=0
+
+# Succeeds when TOOL is installed; otherwise says which check is skipped.
+have() {
+  command -v "$1" >/dev/null && return 0
+  echo "SKIP: $1 is not installed: $2"
+  skipped=$((skipped + 1))
+  return 1
+}
 
 # Runs one check: NAME COMMAND...; its output is shown only when it fails.
 run() {
@@ -53,18 +65,46 @@ run "bash, through the bash-completion loader" \
   bash "$here/bash_test.sh" "$prefix/share" "$program" "$cases"
 run "bash, sourced" bash "$here/bash_test.sh" \
   "$prefix/share/bash-completion/completions/kavrolin" "$program" "$cases"
-run "zsh, through compinit" zsh -f "$here/zsh_test.zsh" \
-  "$prefix/share/zsh/site-functions" "$program" "$cases"
-run "fish, through XDG_DATA_DIRS" \
+have zsh "zsh completion" && run "zsh, through compinit" zsh -f \
+  "$here/zsh_test.zsh" "$prefix/share/zsh/site-functions" "$program" "$cases"
+have fish "fish completion" && run "fish, through XDG_DATA_DIRS" \
   fish "$here/fish_test.fish" "$prefix/share" "$program" "$cases"
 
-man_finds_page() {
-  local text
-  text=$(MANPAGER=cat MANWIDTH=80 man -M "$prefix/share/man" kavrolin) || return 1
-  [[ $text == *"kavrolin - print a text banner in a colour gradient"* ]] ||
-    { echo "$text"; return 1; }
+# The page as man shows it, in a UTF-8 locale as most users read it.
+show_page() {
+  LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=80 man -M "$prefix/share/man" kavrolin \
+    >"$tmp/page"
 }
-run "man kavrolin" man_finds_page
+man_finds_page() {
+  show_page || return 1
+  grep -Fq "kavrolin - print a text banner in a colour gradient" "$tmp/page" ||
+    { cat "$tmp/page"; return 1; }
+}
+# The absolute paths that the page names, one a line.
+page_paths() {
+  grep -oE '(^|[ (=])/[^ ),]+' "$tmp/page" | sed -E 's/^[ (=]//; s/[.:;]$//' |
+    sort -u
+}
+page_names_installed_paths() {
+  show_page || return 1
+  local path bad=0 scripts want
+  for path in $(page_paths); do
+    [[ $path == "$prefix"/* && -e $path ]] ||
+      { echo "not installed: $path"; bad=1; }
+  done
+  scripts=$(for path in $(page_paths); do [[ -f $path ]] && echo "$path"; done)
+  want=$(printf '%s\n' "$prefix/share/bash-completion/completions/kavrolin" \
+    "$prefix/share/fish/vendor_completions.d/kavrolin.fish" \
+    "$prefix/share/zsh/site-functions/_kavrolin")
+  [[ $scripts == "$want" ]] ||
+    { printf 'scripts named:\n%s\nwant:\n%s\n' "$scripts" "$want"; bad=1; }
+  ((bad == 0))
+}
+if have man "the man page under the prefix"; then
+  run "man kavrolin" man_finds_page
+  run "the page names the paths under the prefix" page_names_installed_paths
+fi
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+echo "$passed passed, $failed failed, $skipped skipped"
+((failed == 0)) || exit 1
+((skipped == 0)) || exit 77

@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# Checks the man page: mandoc finds nothing to complain about, and its OPTIONS
-# section lists exactly the flags of the program's help text.
+# Checks the man page as written for an installation: mandoc finds nothing to
+# complain about, every placeholder of the template has been replaced, the
+# title line carries the program's version, and its OPTIONS section lists
+# exactly the flags of the program's help text. Exits with status 77 (skipped)
+# without mandoc.
 #
-#   man_test.sh MANPAGE PROGRAM
+#   man_test.sh MANPAGE PROGRAM VERSION
 set -u
 page=$1
 program=$2
+version=$3
 passed=0
 failed=0
+
+if ! command -v mandoc >/dev/null; then
+  echo "SKIP: mandoc is not installed"
+  exit 77
+fi
 
 lint=$(mandoc -Tlint "$page" 2>&1)
 if [[ $? -ne 0 || -n $lint ]]; then
   printf 'FAIL: mandoc -Tlint %s\n%s\n' "$page" "$lint"
+  failed=$((failed + 1))
+else
+  passed=$((passed + 1))
+fi
+
+left=$(grep -n '@[A-Z_]*@' "$page")
+if [[ -n $left ]]; then
+  printf 'FAIL: placeholders left in %s\n%s\n' "$page" "$left"
+  failed=$((failed + 1))
+else
+  passed=$((passed + 1))
+fi
+
+# The footer of the rendered page: the version at its left, from .TH.
+footer=$(mandoc -Tascii "$page" | sed 's/.\x08//g' | tail -n 1)
+if [[ $footer != "kavrolin $version "* ]]; then
+  printf 'FAIL: the footer names no version %s\n  %s\n' "$version" "$footer"
   failed=$((failed + 1))
 else
   passed=$((passed + 1))

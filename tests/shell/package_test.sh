@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Makes the packages of the build with cpack and checks that the .tar.gz (and,
-# on Linux, the .deb) hold exactly the program, its man page and the three
-# completion scripts; that the .deb puts each file where this system's tools
-# look under /usr; and that the packaged program runs.
+# Makes the packages of the build with cpack and checks them:
+# - the .tar.gz holds exactly the program, its man page and the three
+#   completion scripts, its page names their paths under PREFIX (the prefix
+#   the archive is meant to be unpacked into), and on Linux its program is
+#   linked as the build's (statically by default);
+# - on Linux, the .deb holds the same with the page compressed, plus the
+#   copyright file and changelog; each file is where this system's tools look
+#   under /usr, its page names those paths, its program is dynamically linked
+#   (as Debian wants), its changelog's latest entry is the package's version,
+#   and lintian reports no error and no warning;
+# - each packaged program prints the same help text as the build's.
+# A check whose tool (dpkg-deb, lintian, man, readelf) is missing is skipped
+# with a line naming it; the test then exits with status 77 (skipped) unless
+# another check failed.
 #
-#   package_test.sh BUILD_DIR PROGRAM
+#   package_test.sh BUILD_DIR PROGRAM PREFIX LINKING
+# LINKING is "static" or "dynamic", the linking of the build's program
+# (KAVROLIN_STATIC), which the .tar.gz takes.
 set -u
 build=$1
 program=$2
+prefix=$3
+tar_linking=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
 failed=0
+skipped=0
 
 # Compares one result: check NAME WANT GOT.
 check() {
@@ -21,6 +36,14 @@ check() {
     failed=$((failed + 1))
     printf 'FAIL: %s\n  want: %s\n  got:  %s\n' "$1" "$2" "$3"
   fi
+}
+
+# Succeeds when TOOL is installed; otherwise says which checks are skipped.
+have() {
+  command -v "$1" >/dev/null && return 0
+  echo "SKIP: $1 is not installed: $2"
+  skipped=$((skipped + 1))
+  return 1
 }
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/out" 2>&1; then
@@ -34,6 +57,32 @@ lines() {
   printf '%s\n' "$@" | sort | tr '\n' ' '
 }
 
+# The absolute paths that the page PAGE names as man shows it, one a line.
+page_paths() {
+  LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=80 man -l "$1" |
+    grep -oE '(^|[ (=])/[^ ),]+' | sed -E 's/^[ (=]//; s/[.:;]$//' | sort -u
+}
+
+# The paths of page PAGE that are not under PREFIX or not in the tree ROOT
+# (which is to be unpacked into PREFIX), and how many paths it names.
+page_paths_missing() {
+  local page=$1 prefix=$2 root=$3 path count=0
+  for path in $(page_paths "$page"); do
+    count=$((count + 1))
+    [[ $path == "$prefix"/* && -e $root/${path#"$prefix"/} ]] || echo -n "$path "
+  done
+  [[ $count -gt 0 ]] || echo -n "(no path at all)"
+}
+
+# "static" or "dynamic", by whether the program asks for an ELF interpreter.
+linking() {
+  if readelf -lW "$1" | grep -q 'Requesting program interpreter'; then
+    echo dynamic
+  else
+    echo static
+  fi
+}
+
 tarballs=("$tmp"/*.tar.gz)
 check "one .tar.gz" 1 "${#tarballs[@]}"
 top=$(basename "${tarballs[0]}" .tar.gz)
@@ -43,19 +92,63 @@ check ".tar.gz files" \
     "$top/share/zsh/site-functions/_kavrolin" \
     "$top/share/fish/vendor_completions.d/kavrolin.fish")" \
   "$(lines $(tar -tzf "${tarballs[0]}" | grep -v '/$'))"
+mkdir "$tmp/tar"
+tar -xzf "${tarballs[0]}" -C "$tmp/tar"
+tar_root=$tmp/tar/$top
+check "the .tar.gz program's help" "$("$program" --help)" \
+  "$("$tar_root/bin/kavrolin" --help)"
+if have man "the paths in the pages"; then
+  check "paths of the .tar.gz page missing under $prefix" "" \
+    "$(page_paths_missing "$tar_root/share/man/man1/kavrolin.1" "$prefix" \
+      "$tar_root")"
+fi
 
 if [[ $(uname -s) == Linux ]]; then
-  debs=("$tmp"/*.deb)
-  check "one .deb" 1 "${#debs[@]}"
-  mkdir "$tmp/root"
-  dpkg-deb -x "${debs[0]}" "$tmp/root"
+  if have readelf "the linking of the packaged programs"; then
+    check "the .tar.gz program is linked" "$tar_linking" \
+      "$(linking "$tar_root/bin/kavrolin")"
+  fi
+
   bash_dir=/usr/share/bash-completion/completions
   zsh_dir=/usr/share/zsh/vendor-completions
   fish_dir=/usr/share/fish/vendor_completions.d
-  check ".deb files" \
-    "$(lines /usr/bin/kavrolin /usr/share/man/man1/kavrolin.1 \
-      $bash_dir/kavrolin $zsh_dir/_kavrolin $fish_dir/kavrolin.fish)" \
-    "$(lines $(cd "$tmp/root" && find . ! -type d | sed 's|^\.||'))"
+  debs=("$tmp"/*.deb)
+  check "one .deb" 1 "${#debs[@]}"
+  deb=${debs[0]}
+  if have dpkg-deb "the content of the .deb"; then
+    root=$tmp/root
+    mkdir "$root"
+    dpkg-deb -x "$deb" "$root"
+    check ".deb files" \
+      "$(lines /usr/bin/kavrolin /usr/share/man/man1/kavrolin.1.gz \
+        /usr/share/doc/kavrolin/copyright /usr/share/doc/kavrolin/changelog.gz \
+        $bash_dir/kavrolin $zsh_dir/_kavrolin $fish_dir/kavrolin.fish)" \
+      "$(lines $(cd "$root" && find . ! -type d | sed 's|^\.||'))"
+    check "the .deb program's help" "$("$program" --help)" \
+      "$("$root/usr/bin/kavrolin" --help)"
+    if have readelf "the linking of the .deb program"; then
+      check "the .deb program is linked" dynamic \
+        "$(linking "$root/usr/bin/kavrolin")"
+    fi
+    if have man "the paths in the .deb page"; then
+      check "paths of the .deb page missing under /usr" "" \
+        "$(page_paths_missing "$root/usr/share/man/man1/kavrolin.1.gz" /usr \
+          "$root/usr")"
+    fi
+    check "the version of the changelog's latest entry" \
+      "$(dpkg-deb -f "$deb" Version)" \
+      "$(gzip -dc "$root/usr/share/doc/kavrolin/changelog.gz" |
+        sed -n '1s/^kavrolin (\([^)]*\)).*/\1/p')"
+  fi
+  if have lintian "the Debian policy check of the .deb"; then
+    if lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAIL: lintian $(basename "$deb")"
+      sed 's/^/  /' "$tmp/lintian"
+    fi
+  fi
 
   # Where the shells and man of this system look once the .deb is installed.
   check "bash-completion's directory" "$bash_dir" \
@@ -68,10 +161,8 @@ if [[ $(uname -s) == Linux ]]; then
       grep -Fx "$fish_dir")"
   check "man searches /usr/share/man" /usr/share/man \
     "$(env -u MANPATH manpath 2>/dev/null | tr : '\n' | grep -Fx /usr/share/man)"
-
-  check "the packaged program's help" "$("$program" --help)" \
-    "$("$tmp/root/usr/bin/kavrolin" --help)"
 fi
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+echo "$passed passed, $failed failed, $skipped skipped"
+((failed == 0)) || exit 1
+((skipped == 0)) || exit 77

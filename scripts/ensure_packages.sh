@@ -50,6 +50,7 @@ bash-completion module bash-completion    bash-completion@2
 pkg-config  command  pkg-config           pkg-config
 dpkg-deb    command  dpkg-dev             dpkg
 lintian     command  lintian              -
+readelf     command  binutils             -
 "
 
 # fuzzer_runtime_present: whether clang++ links a libFuzzer target.

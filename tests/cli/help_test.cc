@@ -6,7 +6,7 @@
 #include "cli/run.h"
 #include "cmd/root.h"
 #include "gtest/gtest.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/capture.h"
 
 namespace {

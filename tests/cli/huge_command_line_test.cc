@@ -12,7 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/cli/in_process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <signal.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -20,33 +20,17 @@ using expected::kUsage;
 
 using Args = std::vector<std::string>;
 
-// Returns a run of `args` in `dir` with both streams captured. (Designated
-// initializers that leave fields out draw a warning from g++ 12.)
-e2e::Run runOf(Args args, const e2e::ScratchDir& dir) {
-  e2e::Run run;
-  run.args = std::move(args);
-  run.dir = dir.path();
-  return run;
-}
-
-// Shows the arguments of a case, one per angle-bracket pair.
-std::string traceOf(const Args& args) {
-  std::string trace;
-  for (const std::string& arg : args) trace += "<" + arg + ">";
-  return trace;
-}
-
 class CommandLine : public testing::Test {
  protected:
   CommandLine() { dir_.WriteBanner("ab"); }
 
   e2e::Outcome run(const Args& args) {
-    return e2e::RunKavrolin(runOf(args, dir_));
+    return e2e::RunKavrolin(e2e::RunOf(args, dir_.path()));
   }
 
   // Checks that `args` print the banner and nothing else.
   void expectBanner(const Args& args) {
-    SCOPED_TRACE(traceOf(args));
+    SCOPED_TRACE(testsupport::ArgsTrace(args));
     const e2e::Outcome outcome = run(args);
     EXPECT_EQ(outcome.out, kBannerAb);
     EXPECT_EQ(outcome.err, "");
@@ -103,7 +87,7 @@ TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
       {"--help=false", "-h"},
   };
   for (const Args& args : cases) {
-    SCOPED_TRACE(traceOf(args));
+    SCOPED_TRACE(testsupport::ArgsTrace(args));
     const e2e::Outcome outcome = run(args);
     EXPECT_EQ(outcome.out, kHelp);
     EXPECT_EQ(outcome.err, "");
@@ -154,7 +138,7 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
       {{"a", "-x", "--bogus"}, "unknown shorthand flag: 'x' in -x"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     const e2e::Outcome outcome = run(c.args);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
@@ -194,7 +178,7 @@ TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
        "boolean conversion of \"' x\\t\": invalid syntax\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     const e2e::Outcome outcome = run(c.args);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, c.firstLines + kUsage + "\n");
@@ -250,7 +234,7 @@ TEST(HelpOutput, ReportsAFailedWriteAndStillSucceeds) {
   e2e::ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run = runOf({"--help"}, dir);
+    e2e::Run run = e2e::RunOf({"--help"}, dir.path());
     run.out = c.out;
     run.ignoreSigpipe = c.ignoreSigpipe;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
@@ -262,7 +246,7 @@ TEST(HelpOutput, ReportsAFailedWriteAndStillSucceeds) {
 
 TEST(HelpOutput, BrokenPipeEndsTheProcessBySignal) {
   e2e::ScratchDir dir;
-  e2e::Run run = runOf({"-h"}, dir);
+  e2e::Run run = e2e::RunOf({"-h"}, dir.path());
   run.out = e2e::Sink::kBrokenPipe;
   const e2e::Outcome outcome = e2e::RunKavrolin(run);
   EXPECT_EQ(outcome.signal, SIGPIPE);
@@ -286,7 +270,7 @@ TEST(ErrorReport, FailedWriteIsIgnored) {
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run = runOf({"--bogus", "--help"}, dir);
+    e2e::Run run = e2e::RunOf({"--bogus", "--help"}, dir.path());
     run.err = c.err;
     run.ignoreSigpipe = c.ignoreSigpipe;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
@@ -295,7 +279,7 @@ TEST(ErrorReport, FailedWriteIsIgnored) {
     EXPECT_EQ(outcome.signal, 0);
   }
 
-  e2e::Run pipedRun = runOf({"-x"}, dir);
+  e2e::Run pipedRun = e2e::RunOf({"-x"}, dir.path());
   pipedRun.err = e2e::Sink::kBrokenPipe;
   const e2e::Outcome piped = e2e::RunKavrolin(pipedRun);
   EXPECT_EQ(piped.out, "");

@@ -15,15 +15,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -43,20 +41,6 @@ constexpr char kClosing[] = "Completion ended with directive: nofilecomp\n";
 constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
 constexpr char kUnknownFlagLine[] =
     "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << stream.rdbuf();
-  return contents.str();
-}
-
-e2e::Run runOf(Args args, const std::string& dir) {
-  e2e::Run run;
-  run.args = std::move(args);
-  run.dir = dir;
-  return run;
-}
 
 // Every outcome with each standard stream full, closed or a broken pipe.
 // A stream that is not captured has no expected bytes.
@@ -143,7 +127,7 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run = runOf(c.args, dir.path());
+    e2e::Run run = e2e::RunOf(c.args, dir.path());
     run.out = c.out;
     run.err = c.err;
     run.ignoreSigpipe = c.ignoreSigpipe;
@@ -174,12 +158,12 @@ TEST(FailingStreams, ClosedStdoutKeepsTheAnswerOutOfTheDebugFile) {
     e2e::ScratchDir dir;
     const std::filesystem::path file =
         std::filesystem::path(dir.path()) / "debug";
-    e2e::Run run = runOf({"__complete", "--zz="}, dir.path());
+    e2e::Run run = e2e::RunOf({"__complete", "--zz="}, dir.path());
     run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
     run.out = sink[0];
     run.err = sink[1];
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(readFile(file), kUnknownFlagLine);
+    EXPECT_EQ(testsupport::FileContents(file), kUnknownFlagLine);
     if (sink[1] == Sink::kCapture) {
       EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
     }
@@ -325,7 +309,7 @@ TEST_F(UnreadableBanner, PrintsNothing) {
   chmod(path("txt").c_str(), 0755);
   chmod(path("txt/banner.txt").c_str(), 0);
   const UnprivilegedRun run = runUnprivileged(
-      runOf({}, dir_.path()), path("txt/banner.txt").string(), O_RDONLY);
+      e2e::RunOf({}, dir_.path()), path("txt/banner.txt").string(), O_RDONLY);
   if (!run.skip.empty()) GTEST_SKIP() << run.skip;
   EXPECT_EQ(run.outcome.out, "");
   EXPECT_EQ(run.outcome.err, "");
@@ -343,7 +327,7 @@ TEST_F(UnwritableDebugFile, IsSkipped) {
   for (const char* relative : {"locked/debug", "locked/new"}) {
     SCOPED_TRACE(relative);
     const std::string file = path(relative).string();
-    e2e::Run request = runOf({"__complete", "--zz="}, dir_.path());
+    e2e::Run request = e2e::RunOf({"__complete", "--zz="}, dir_.path());
     request.env = {"BASH_COMP_DEBUG_FILE=" + file};
     const UnprivilegedRun run =
         runUnprivileged(request, file, O_WRONLY | O_APPEND | O_CREAT);
@@ -352,7 +336,7 @@ TEST_F(UnwritableDebugFile, IsSkipped) {
     EXPECT_EQ(run.outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
     EXPECT_EQ(run.outcome.status, 0);
   }
-  EXPECT_EQ(readFile(path("locked/debug")), "earlier\n");
+  EXPECT_EQ(testsupport::FileContents(path("locked/debug")), "earlier\n");
   EXPECT_FALSE(std::filesystem::exists(path("locked/new")));
 }
 
@@ -373,11 +357,11 @@ TEST(DebugFileAppends, KeepEarlierContentAndTheOrderOfRequests) {
       {"__completeNoDesc", "-y="},
   };
   for (const Args& args : requests) {
-    e2e::Run run = runOf(args, dir.path());
+    e2e::Run run = e2e::RunOf(args, dir.path());
     run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
     EXPECT_EQ(e2e::RunKavrolin(run).status, 0);
   }
-  EXPECT_EQ(readFile(file),
+  EXPECT_EQ(testsupport::FileContents(file),
             "earlier line\n"
             "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
             "'zz'\n"
@@ -399,7 +383,7 @@ TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
   banner.insert(banner.size() / 2, "\xff");
   e2e::ScratchDir dir;
   dir.WriteBanner(banner);
-  const e2e::Outcome outcome = e2e::RunKavrolin(runOf({}, dir.path()));
+  const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   ASSERT_EQ(outcome.out.size(), banner.size());
@@ -418,7 +402,7 @@ TEST(LargeBanner, OfAMegabyteIsColoredAlongTheWholeGradient) {
   banner += "!";
   e2e::ScratchDir dir;
   dir.WriteBanner(banner);
-  const e2e::Outcome outcome = e2e::RunKavrolin(runOf({}, dir.path()));
+  const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
 

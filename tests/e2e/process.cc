@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "gtest/gtest.h"
 
@@ -66,6 +67,13 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err) {
 }
 
 }  // namespace
+
+Run RunOf(std::vector<std::string> args, std::string dir) {
+  Run run;
+  run.args = std::move(args);
+  run.dir = std::move(dir);
+  return run;
+}
 
 Outcome RunKavrolin(const Run& run) {
   Outcome outcome;

@@ -31,6 +31,11 @@ struct Outcome {
   int signal = 0;   // the signal that ended the child, or 0
 };
 
+// Returns a run of `args` in the directory `dir` with both streams captured
+// and an empty environment. (Designated initializers that leave fields out
+// draw a warning from g++ 12.)
+Run RunOf(std::vector<std::string> args, std::string dir);
+
 // Runs the built kavrolin binary as `run` describes and waits for it.
 Outcome RunKavrolin(const Run& run);
 

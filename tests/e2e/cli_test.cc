@@ -173,6 +173,10 @@ TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
        "\"-t, --toggle\" flag: boolean conversion of "
        "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\": "
        "invalid syntax\n"},
+      {{"-t=\xef\xbf\xbf\xf0\x90\x80\x80"},
+       "Error: invalid argument \"\\uffff\xf0\x90\x80\x80\" for "
+       "\"-t, --toggle\" flag: boolean conversion of "
+       "\"\\uffff\xf0\x90\x80\x80\": invalid syntax\n"},
       {{"-t=' x\t"},
        "Error: invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"' x\\t\": invalid syntax\n"},

@@ -23,7 +23,6 @@ cli::Command runningRoot() {
 TEST(UsageText, RootCommandIsFixed) {
   const cli::Command root = runningRoot();
   EXPECT_EQ(cli::UsageText(root), kUsage);
-  EXPECT_EQ(cli::UsageText(root).size(), 110u);
 }
 
 TEST(UsageText, ShowsRecordedDefaultsNotCurrentValues) {

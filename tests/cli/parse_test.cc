@@ -186,6 +186,9 @@ TEST(ParseArguments, StopsAtTheFirstError) {
       {{"--bogus", "--help"}, "unknown flag: --bogus"},
       {{"a", "-x", "--bogus"}, "unknown shorthand flag: 'x' in -x"},
       {{"--bogus", "--"}, "unknown flag: --bogus"},
+      {{"-h", "-t=off"},
+       "invalid argument \"off\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"off\": invalid syntax"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testsupport::ArgsTrace(c.args));

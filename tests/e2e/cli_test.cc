@@ -2,8 +2,6 @@
 // raw argument bytes, checked by standard output, standard error and exit
 // status.
 
-#include <signal.h>
-
 #include <string>
 #include <vector>
 
@@ -95,6 +93,9 @@ TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
   }
 }
 
+// Every kind of parse error ends in the error report on standard error and
+// status 1, whatever help flag came before or after it. (Every message of
+// the parser is in tests/cli/parse_test.cc.)
 TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
   struct Case {
     Args args;
@@ -103,39 +104,14 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
   const Case cases[] = {
       {{"--help", "--bogus"}, "unknown flag: --bogus"},
       {{"--bogus", "--help"}, "unknown flag: --bogus"},
-      {{"--bogus=1"}, "unknown flag: --bogus"},
-      {{"--Toggle"}, "unknown flag: --Toggle"},
-      {{"--tog"}, "unknown flag: --tog"},
-      {{"--version"}, "unknown flag: --version"},
-      {{"--toggle_"}, "unknown flag: --toggle_"},
-      {{"-v"}, "unknown shorthand flag: 'v' in -v"},
-      {{"-x"}, "unknown shorthand flag: 'x' in -x"},
-      {{"-tx"}, "unknown shorthand flag: 'x' in -x"},
-      {{"-xt"}, "unknown shorthand flag: 'x' in -xt"},
       {{"-hx"}, "unknown shorthand flag: 'x' in -x"},
-      {{"-t="}, "unknown shorthand flag: '=' in -="},
-      {{"-h="}, "unknown shorthand flag: '=' in -="},
-      {{"-tfalse"}, "unknown shorthand flag: 'f' in -false"},
-      {{"-test"}, "unknown shorthand flag: 'e' in -est"},
       {{"---"}, "bad flag syntax: ---"},
-      {{"--=x"}, "bad flag syntax: --=x"},
-      {{"--toggle="},
-       "invalid argument \"\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"\": invalid syntax"},
-      {{"--toggle=yes"},
-       "invalid argument \"yes\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"yes\": invalid syntax"},
-      {{"--toggle=true=1"},
-       "invalid argument \"true=1\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"true=1\": invalid syntax"},
       {{"--help=maybe"},
        "invalid argument \"maybe\" for \"-h, --help\" flag: "
        "boolean conversion of \"maybe\": invalid syntax"},
       {{"-h", "-t=off"},
        "invalid argument \"off\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"off\": invalid syntax"},
-      // The first error ends parsing.
-      {{"a", "-x", "--bogus"}, "unknown shorthand flag: 'x' in -x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testsupport::ArgsTrace(c.args));
@@ -216,78 +192,6 @@ TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
       {"__completenodesc", "-"}, {"-t", "x", "__completeNoDesc"},
   };
   for (const Args& args : ordinary) expectBanner(args);
-}
-
-// The help text's writes stop at the first failure, whose message goes to
-// standard error; the request still ends with status 0.
-TEST(HelpOutput, ReportsAFailedWriteAndStillSucceeds) {
-  struct Case {
-    const char* name;
-    e2e::Sink out;
-    bool ignoreSigpipe;
-    std::string err;
-  };
-  const Case cases[] = {
-      {"full device", e2e::Sink::kDevFull, false,
-       "write /dev/stdout: no space left on device\n"},
-      {"closed descriptor", e2e::Sink::kClosed, false,
-       "write /dev/stdout: bad file descriptor\n"},
-      {"broken pipe, signal ignored", e2e::Sink::kBrokenPipe, true,
-       "write /dev/stdout: broken pipe\n"},
-  };
-  e2e::ScratchDir dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    e2e::Run run = e2e::RunOf({"--help"}, dir.path());
-    run.out = c.out;
-    run.ignoreSigpipe = c.ignoreSigpipe;
-    const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(outcome.err, c.err);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.signal, 0);
-  }
-}
-
-TEST(HelpOutput, BrokenPipeEndsTheProcessBySignal) {
-  e2e::ScratchDir dir;
-  e2e::Run run = e2e::RunOf({"-h"}, dir.path());
-  run.out = e2e::Sink::kBrokenPipe;
-  const e2e::Outcome outcome = e2e::RunKavrolin(run);
-  EXPECT_EQ(outcome.signal, SIGPIPE);
-  EXPECT_EQ(outcome.err, "");
-}
-
-// A failed write of the error report changes nothing: status 1, and nothing
-// on standard output.
-TEST(ErrorReport, FailedWriteIsIgnored) {
-  struct Case {
-    const char* name;
-    e2e::Sink err;
-    bool ignoreSigpipe;
-  };
-  const Case cases[] = {
-      {"full device", e2e::Sink::kDevFull, false},
-      {"closed descriptor", e2e::Sink::kClosed, false},
-      {"broken pipe, signal ignored", e2e::Sink::kBrokenPipe, true},
-  };
-  e2e::ScratchDir dir;
-  dir.WriteBanner("ab");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    e2e::Run run = e2e::RunOf({"--bogus", "--help"}, dir.path());
-    run.err = c.err;
-    run.ignoreSigpipe = c.ignoreSigpipe;
-    const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.signal, 0);
-  }
-
-  e2e::Run pipedRun = e2e::RunOf({"-x"}, dir.path());
-  pipedRun.err = e2e::Sink::kBrokenPipe;
-  const e2e::Outcome piped = e2e::RunKavrolin(pipedRun);
-  EXPECT_EQ(piped.out, "");
-  EXPECT_EQ(piped.signal, SIGPIPE);
 }
 
 }  // namespace

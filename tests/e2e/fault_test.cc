@@ -1,9 +1,8 @@
 // The built binary under failing output and awkward files: standard streams
 // on /dev/full, closed or broken, banner files that cannot be read or are
-// large, and debug files that cannot be written. (Failed writes of the help
-// text to standard output and of an error report to standard error are in
-// cli_test.cc; a debug file that is a directory, sits in a missing directory
-// or is /dev/full, in complete_test.cc.)
+// large, and debug files that cannot be written. (A debug file that is a
+// directory, sits in a missing directory or is /dev/full is in
+// complete_test.cc.)
 
 #include <fcntl.h>
 #include <grp.h>
@@ -61,7 +60,10 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   constexpr Sink kBroken = Sink::kBrokenPipe;
   const Args banner = {};
   const Args help = {"--help"};
+  const Args shortHelp = {"-h"};
   const Args error = {"--bogus"};
+  const Args errorThenHelp = {"--bogus", "--help"};
+  const Args shorthandError = {"-x"};
   const Args request = {"__complete", "--t"};
   const Args failing = {"__complete", "--zz="};
   const Args empty = {"__complete"};
@@ -77,8 +79,17 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"banner, stderr closed", banner, kCapture, kClosed, false, kBannerAb, "",
        0},
       {"banner, both full", banner, kFull, kFull, false, "", "", 0},
-      // Help: its output is unaffected by standard error, and a message
-      // that cannot be written is dropped.
+      // Help: its writes stop at the first failure, whose message goes to
+      // standard error; the request still ends with status 0.
+      {"help, stdout full", help, kFull, kCapture, false, "",
+       "write /dev/stdout: no space left on device\n", 0},
+      {"help, stdout closed", help, kClosed, kCapture, false, "",
+       "write /dev/stdout: bad file descriptor\n", 0},
+      {"help, stdout broken, SIGPIPE ignored", help, kBroken, kCapture, true,
+       "", "write /dev/stdout: broken pipe\n", 0},
+      {"help, stdout broken", shortHelp, kBroken, kCapture, false, "", "", -1},
+      // Its output is unaffected by standard error, and a message that
+      // cannot be written is dropped.
       {"help, stderr full", help, kCapture, kFull, false, kHelp, "", 0},
       {"help, stderr closed", help, kCapture, kClosed, false, kHelp, "", 0},
       {"help, stderr broken", help, kCapture, kBroken, false, kHelp, "", 0},
@@ -90,6 +101,15 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"error, stdout full", error, kFull, kCapture, false, "", kReport, 1},
       {"error, stdout closed", error, kClosed, kCapture, false, "", kReport, 1},
       {"error, both closed", error, kClosed, kClosed, false, "", "", 1},
+      // A failed write of the report changes nothing: status 1, and nothing
+      // on standard output.
+      {"error, stderr full", errorThenHelp, kCapture, kFull, false, "", "", 1},
+      {"error, stderr closed", errorThenHelp, kCapture, kClosed, false, "", "",
+       1},
+      {"error, stderr broken, SIGPIPE ignored", errorThenHelp, kCapture,
+       kBroken, true, "", "", 1},
+      {"error, stderr broken", shorthandError, kCapture, kBroken, false, "",
+       "", -1},
       // A completion answer: failed writes are ignored, a broken pipe ends
       // the process at the first write to it.
       {"request, stdout full", request, kFull, kCapture, false, "", kClosing,

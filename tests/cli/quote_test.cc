@@ -30,8 +30,7 @@ TEST(QuoteText, EscapesWhatIsNotPrintable) {
       // Around the end of the four-digit form: U+FFFF, the last code point
       // it takes, and an unassigned U+1000C after the printable U+10000.
       {"\xef\xbf\xbf", R"("\uffff")"},
-      {"\xf0\x90\x80\x80\xf0\x90\x80\x8c",
-       "\"\xf0\x90\x80\x80\\U0001000c\""},
+      {"\xf0\x90\x80\x80\xf0\x90\x80\x8c", "\"\xf0\x90\x80\x80\\U0001000c\""},
       // Bytes that start no well-formed sequence: a stray continuation, a
       // lone lead byte, an overlong form, an encoded surrogate, a cut-off
       // sequence at the end.

@@ -108,8 +108,8 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
        1},
       {"error, stderr broken, SIGPIPE ignored", errorThenHelp, kCapture,
        kBroken, true, "", "", 1},
-      {"error, stderr broken", shorthandError, kCapture, kBroken, false, "",
-       "", -1},
+      {"error, stderr broken", shorthandError, kCapture, kBroken, false, "", "",
+       -1},
       // A completion answer: failed writes are ignored, a broken pipe ends
       // the process at the first write to it.
       {"request, stdout full", request, kFull, kCapture, false, "", kClosing,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/support/write_seam.h"
 
 // Helpers for running the program's command line inside the test process,
@@ -21,10 +22,10 @@ class BannerDirectory {
   BannerDirectory(const BannerDirectory&) = delete;
   BannerDirectory& operator=(const BannerDirectory&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return dir_.path(); }
 
  private:
-  std::string path_;
+  testsupport::ScratchDir dir_;
   std::string previous_;
 };
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace e2e {
 
 // How a standard stream of the child is set up.
@@ -39,27 +41,9 @@ Run RunOf(std::vector<std::string> args, std::string dir);
 // Runs the built kavrolin binary as `run` describes and waits for it.
 Outcome RunKavrolin(const Run& run);
 
-// A fresh temporary directory, removed with everything in it on
-// destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // Writes `bytes` to the file at `relative` inside the directory, creating
-  // its parent directories.
-  void WriteFile(std::string_view relative, std::string_view bytes) const;
-
-  // Writes `bytes` as the banner file txt/banner.txt.
-  void WriteBanner(std::string_view bytes) const;
-
- private:
-  std::string path_;
-};
+// A fresh temporary directory with path(), WriteFile and WriteBanner,
+// removed with everything in it on destruction.
+using ScratchDir = testsupport::ScratchDir;
 
 }  // namespace e2e
 

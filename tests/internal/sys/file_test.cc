@@ -8,35 +8,19 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-// A fresh directory of this test, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = testing::TempDir() + "kavrolin-file-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern + "/";
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::ScratchDir;
 
 // Writes `bytes` to a fresh file in `dir` and returns its path.
 std::string scratchFile(const ScratchDir& dir, const std::string& name,
                         const std::string& bytes) {
-  const std::string path = dir.path() + name;
+  const std::string path = dir.path() + "/" + name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   EXPECT_GE(fd, 0) << path;
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()),
@@ -72,7 +56,7 @@ TEST(ReadFile, ReadsTheWholeFileIntoOneBuffer) {
 
 TEST(ReadFile, ReportsAFileThatCannotBeRead) {
   const ScratchDir dir;
-  const std::string missing = dir.path() + "no_such_file";
+  const std::string missing = dir.path() + "/no_such_file";
   auto [nothing, openErr] = sys::ReadFile(missing.c_str());
   EXPECT_EQ(openErr.message, "open " + missing + ": no such file or directory");
   EXPECT_EQ(nothing, "");
@@ -86,7 +70,7 @@ TEST(ReadFile, ReportsAFileThatCannotBeRead) {
 // goes after the bytes already there.
 TEST(ReadFile, PutsEveryReadAfterTheBytesBeforeIt) {
   const ScratchDir dir;
-  const std::string path = dir.path() + "fifo";
+  const std::string path = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const std::string pieces[] = {"first piece, ", "second piece, ", "last"};
   const pid_t writer = fork();

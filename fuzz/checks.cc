@@ -14,12 +14,13 @@
 #include "cli/quote.h"
 #include "cli/run.h"
 #include "cmd/root.h"
-#include "fuzz/capture.h"
 #include "gradient/gradient.h"
 #include "gradient/gradientBuilder.h"
 #include "internal/sys/write.h"
 #include "osint/osint.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/files.h"
+#include "tests/support/write_seam.h"
 
 namespace fuzz {
 
@@ -53,7 +54,7 @@ std::string shown(std::string_view bytes) {
 // ---- Running the command line ----
 
 struct Run {
-  Captured captured;
+  testsupport::Written captured;
   int status = 0;
   bool actionRan = false;
 };
@@ -73,9 +74,9 @@ Run runCommandLine(Args args) {
   actionRan = false;
   Run run;
   {
-    Capture capture;
+    testsupport::WriteSeam capture;
     const sys::Error error = cli::RunCommandLine(root, std::move(args));
-    run.captured = capture.captured();
+    run.captured = capture.written();
     run.status = error.ok() ? 0 : 1;
   }
   run.actionRan = actionRan;
@@ -105,9 +106,9 @@ std::string describe(const Run& run) {
 // banner file does not change while the checks run.
 const std::string& bannerOutput() {
   static const std::string output = [] {
-    Capture capture;
+    testsupport::WriteSeam capture;
     osint::Banner();
-    return capture.captured().out;
+    return capture.written().out;
   }();
   return output;
 }
@@ -130,7 +131,7 @@ struct Answer {
 // or ":4" last; on standard error an optional error line and the closing
 // line for that directive, each in its own write. Returns the violation, or
 // "" and the parts in `answer`.
-std::string readAnswer(const Captured& captured, Answer& answer) {
+std::string readAnswer(const testsupport::Written& captured, Answer& answer) {
   std::string_view out = captured.out;
   if (captured.outWrites != 1) return "the answer takes more than one write";
   if (!out.ends_with(":0\n") && !out.ends_with(":4\n")) {
@@ -372,7 +373,7 @@ enum class Outcome { kBanner, kHelp, kError, kCompletion };
 
 // Returns the violation, or "" and the outcome of `run` in `outcome`.
 std::string classify(const Run& run, const Args& args, Outcome& outcome) {
-  const Captured& c = run.captured;
+  const testsupport::Written& c = run.captured;
   if (c.otherWrites != 0) return "wrote to a descriptor other than 1 and 2";
   const std::string& banner = bannerOutput();
   const bool isBanner =
@@ -534,20 +535,6 @@ void setVariable(std::string_view name, const char* value) {
   }
 }
 
-// Returns whether the file at `path` exists, and its bytes in `bytes`.
-bool readWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return true;
-}
-
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -569,7 +556,7 @@ Run runRequest(const std::string& commandWord, const Args& words) {
 std::string checkDebugFile(const std::string& path, std::string_view before,
                            std::string_view errorLine, const Run& run) {
   std::string bytes;
-  const bool exists = readWholeFile(path, bytes);
+  const bool exists = testsupport::ReadWholeFile(path, bytes);
   const std::string expected = std::string(before) + std::string(errorLine);
   if (expected.empty() ? exists : bytes != expected) {
     return "the debug file holds " + (exists ? shown(bytes) : "nothing") +
@@ -604,7 +591,7 @@ std::string CheckCommandLine(std::string_view input) {
   bannerOutput();  // before any capture
   const Args args = SplitArguments(input);
   const Run run = runCommandLine(args);
-  Outcome outcome;
+  Outcome outcome = Outcome::kBanner;  // set by classify when it returns ""
   std::string violation = classify(run, args, outcome);
   if (!violation.empty()) return violation;
   if (outcome == Outcome::kCompletion) return "";
@@ -691,14 +678,14 @@ std::string JudgeBanner(std::string_view input, std::string_view out) {
 std::string CheckBanner(std::string_view input) {
   auto [grad, error] = gradient::NewGradient({"cyan", "blue", "purple"});
   if (!error.ok()) return "the banner's colour names failed: " + error.message;
-  Captured printed;
+  testsupport::Written printed;
   std::string out;
   {
-    Capture capture;
+    testsupport::WriteSeam capture;
     out = grad.Apply(input);
-    if (!capture.captured().out.empty()) return "Apply wrote to stdout";
+    if (!capture.written().out.empty()) return "Apply wrote to stdout";
     grad.Print(input);
-    printed = capture.captured();
+    printed = capture.written();
   }
   if (printed.out != out || printed.err != "" || printed.otherWrites != 0 ||
       printed.outWrites != (out.empty() ? 0 : 1)) {

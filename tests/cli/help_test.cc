@@ -6,7 +6,7 @@
 #include "cli/run.h"
 #include "cmd/root.h"
 #include "gtest/gtest.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/capture.h"
 
 namespace {
@@ -23,7 +23,6 @@ cli::Command runningRoot() {
 TEST(UsageText, RootCommandIsFixed) {
   const cli::Command root = runningRoot();
   EXPECT_EQ(cli::UsageText(root), kUsage);
-  EXPECT_EQ(cli::UsageText(root).size(), 110u);
 }
 
 TEST(UsageText, ShowsRecordedDefaultsNotCurrentValues) {

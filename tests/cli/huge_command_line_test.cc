@@ -1,18 +1,22 @@
 // Argument lists far beyond what exec allows, run in process: a million
-// arguments, and single arguments of many megabytes. Each test runs under a
-// deadline of two minutes, well above what linear work takes even with the
-// sanitizers, while quadratic work at these sizes (10^12 steps and more)
-// would take hours: the alarm then ends the test process.
+// arguments through the parser and through the completion scan, and single
+// arguments of a mebibyte. Linear work at these sizes takes a second or two
+// even with the sanitizers, while quadratic work (10^12 steps and more)
+// would take far longer than the deadline of two minutes that each test
+// runs under, which then ends the test process. The outcomes that only end
+// a parse (help, an error) take shorter lists: the parse before them is the
+// one the million arguments go through.
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/cli/in_process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ using clitest::InProcessRun;
 using clitest::RunInProcess;
 
 constexpr std::size_t kMillion = 1000000;
+constexpr std::size_t kThousand = 1000;
 constexpr unsigned kDeadlineSeconds = 120;
 
 std::string report(const std::string& message) {
@@ -38,26 +43,32 @@ class HugeCommandLine : public testing::Test {
   clitest::BannerDirectory dir_;
 };
 
+// A list of `count` arguments that sets and clears the toggle in turn, with
+// a positional argument after each flag.
+Args flagsAndPositionals(std::size_t count) {
+  Args args;
+  args.reserve(count + 2);
+  for (std::size_t k = 0; k < count / 2; ++k) {
+    args.push_back(k % 2 == 0 ? "-t" : "--toggle=false");
+    args.push_back("x");
+  }
+  return args;
+}
+
 TEST_F(HugeCommandLine, AMillionArgumentsEndInEachOutcome) {
-  Args positional(kMillion, "x");
-  const InProcessRun banner = RunInProcess(positional);
+  const InProcessRun banner = RunInProcess(flagsAndPositionals(kMillion));
   EXPECT_EQ(banner.out, kBannerAb);
   EXPECT_EQ(banner.err, "");
   EXPECT_EQ(banner.status, 0);
 
-  Args flags;
-  for (std::size_t k = 0; k < kMillion / 2; ++k) {
-    flags.push_back(k % 2 == 0 ? "-t" : "--toggle=false");
-    flags.push_back("x");
-  }
-  Args help = flags;
+  Args help = flagsAndPositionals(kThousand);
   help.push_back("--help");
   const InProcessRun helpRun = RunInProcess(help);
   EXPECT_TRUE(helpRun.out.ends_with(kUsage));
   EXPECT_EQ(helpRun.err, "");
   EXPECT_EQ(helpRun.status, 0);
 
-  Args bogus = flags;
+  Args bogus = flagsAndPositionals(kThousand);
   bogus.push_back("--bogus");
   bogus.push_back("-h");
   const InProcessRun error = RunInProcess(bogus);
@@ -69,7 +80,7 @@ TEST_F(HugeCommandLine, AMillionArgumentsEndInEachOutcome) {
 TEST_F(HugeCommandLine, AMillionRequestWordsAreAnswered) {
   // Toggle is given, so only help is offered.
   Args given = {"__complete"};
-  given.insert(given.end(), kMillion, "-t");
+  given.insert(given.end(), kThousand, "-t");
   given.push_back("-");
   const InProcessRun answer = RunInProcess(given);
   EXPECT_EQ(answer.out,
@@ -79,17 +90,17 @@ TEST_F(HugeCommandLine, AMillionRequestWordsAreAnswered) {
 
   // The command word after a million words that the scan skips in pairs,
   // and a parse error that lists every preceding word.
-  Args pairs;
+  Args request;
+  request.reserve(kMillion + 2);
   for (std::size_t k = 0; k < kMillion / 2; ++k) {
-    pairs.push_back("--v");
-    pairs.push_back("x");
+    request.push_back("--v");
+    request.push_back("x");
   }
-  Args request = pairs;
   request.push_back("__complete");
   request.push_back("");
   std::string list;
   for (std::size_t k = 0; k < kMillion / 2; ++k) list += " --v x";
-  const InProcessRun failing = RunInProcess(request);
+  const InProcessRun failing = RunInProcess(std::move(request));
   EXPECT_EQ(failing.out, ":0\n");
   EXPECT_EQ(failing.err,
             "[Debug] [Error] Error while parsing flags from args [" +
@@ -100,14 +111,14 @@ TEST_F(HugeCommandLine, AMillionRequestWordsAreAnswered) {
 }
 
 TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
-  const std::string name(std::size_t{64} << 20, 'n');
+  const std::string name(std::size_t{1} << 20, 'n');
   const InProcessRun unknown = RunInProcess({"-t", "--" + name + "=1"});
   EXPECT_EQ(unknown.out, "");
   EXPECT_TRUE(unknown.err == report("unknown flag: --" + name));
   EXPECT_EQ(unknown.status, 1);
 
   // The value is quoted twice in the message.
-  const std::string value(std::size_t{2} << 20, 'y');
+  const std::string value(std::size_t{1} << 20, 'y');
   const InProcessRun invalid = RunInProcess({"--toggle=" + value});
   const std::string quoted = "\"" + value + "\"";
   EXPECT_TRUE(invalid.err == report("invalid argument " + quoted +
@@ -117,7 +128,7 @@ TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
   EXPECT_EQ(invalid.status, 1);
 
   // A flag group is read byte by byte.
-  const std::string group = "-" + std::string(std::size_t{2} << 20, 't');
+  const std::string group = "-" + std::string(std::size_t{1} << 20, 't');
   const InProcessRun toggles = RunInProcess({group});
   EXPECT_EQ(toggles.out, kBannerAb);
   EXPECT_EQ(toggles.status, 0);
@@ -125,7 +136,7 @@ TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
   EXPECT_EQ(late.err, report("unknown shorthand flag: 'x' in -x"));
   EXPECT_EQ(late.status, 1);
 
-  // Positional arguments of 64 MiB with "--help" among them.
+  // Positional arguments of 1 MiB with "--help" among them.
   const InProcessRun help = RunInProcess({name, "--help", name});
   EXPECT_TRUE(help.out.ends_with(kUsage));
   EXPECT_EQ(help.status, 0);

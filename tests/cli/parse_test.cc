@@ -6,17 +6,11 @@
 
 #include "cli/command.h"
 #include "gtest/gtest.h"
+#include "tests/support/trace.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
-
-// Joins arguments for SCOPED_TRACE, so that a failing case names itself.
-std::string traceOf(const Args& args) {
-  std::string trace = "[";
-  for (const std::string& arg : args) trace += "<" + arg + ">";
-  return trace + "]";
-}
 
 // The root command's table as it is after the help flag is entered.
 cli::FlagSet rootFlags() {
@@ -117,7 +111,7 @@ TEST(ParseArguments, AssignsFlagsAndKeepsPositionalArguments) {
       {{"-t=true", "a\nb", "\xff\xfe"}, {"a\nb", "\xff\xfe"}, {true, {}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     cli::FlagSet flags = rootFlags();
     auto [positional, error] = cli::ParseArguments(flags, c.args);
     ASSERT_TRUE(error.ok()) << error.message;
@@ -192,9 +186,12 @@ TEST(ParseArguments, StopsAtTheFirstError) {
       {{"--bogus", "--help"}, "unknown flag: --bogus"},
       {{"a", "-x", "--bogus"}, "unknown shorthand flag: 'x' in -x"},
       {{"--bogus", "--"}, "unknown flag: --bogus"},
+      {{"-h", "-t=off"},
+       "invalid argument \"off\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"off\": invalid syntax"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     cli::FlagSet flags = rootFlags();
     auto [positional, error] = cli::ParseArguments(flags, c.args);
     EXPECT_TRUE(error.failed);
@@ -252,7 +249,7 @@ TEST(FirstCommandWord, SkipsFlagsAndTheValuesItAssumes) {
       {{"---", "value", "word"}, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     EXPECT_EQ(cli::FirstCommandWord(c.args, flags), c.word);
   }
 }

@@ -27,6 +27,10 @@ TEST(QuoteText, EscapesWhatIsNotPrintable) {
        "\xee\x80\x80\xcd\xb8",
        R"("\u0085\u00a0\u00ad\u2028\u200b\ufeff\ue000\u0378")"},
       {"\xf3\xa0\x80\x81\xf4\x8f\xbf\xbf", R"("\U000e0001\U0010ffff")"},
+      // Around the end of the four-digit form: U+FFFF, the last code point
+      // it takes, and an unassigned U+1000C after the printable U+10000.
+      {"\xef\xbf\xbf", R"("\uffff")"},
+      {"\xf0\x90\x80\x80\xf0\x90\x80\x8c", "\"\xf0\x90\x80\x80\\U0001000c\""},
       // Bytes that start no well-formed sequence: a stray continuation, a
       // lone lead byte, an overlong form, an encoded surrogate, a cut-off
       // sequence at the end.

@@ -5,8 +5,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,9 @@
 #include "cmd/root.h"
 #include "gtest/gtest.h"
 #include "tests/cli/in_process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/files.h"
+#include "tests/support/write_seam.h"
 
 namespace {
 
@@ -25,14 +25,8 @@ using expected::kUsage;
 using Args = std::vector<std::string>;
 using clitest::InProcessRun;
 using clitest::RunInProcess;
-using clitest::WriteSeam;
-
-std::string readFile(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << stream.rdbuf();
-  return contents.str();
-}
+using testsupport::FileContents;
+using testsupport::WriteSeam;
 
 // Every output of a run comes out byte for byte as without the faults: the
 // output helper takes up cut writes where they stopped and repeats
@@ -84,24 +78,24 @@ TEST(ChoppedWrites, LeaveEveryOutputAsInANormalRun) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(debugFile);
     const InProcessRun whole = RunInProcess(c.args, WriteSeam::Mode::kWhole);
-    const std::string wholeDebug = readFile(debugFile);
+    const std::string wholeDebug = FileContents(debugFile);
     std::filesystem::remove(debugFile);
 
     cli::Command root = cmd::rootCmd;
     WriteSeam seam(WriteSeam::Mode::kChopped);
     const sys::Error error = cli::RunCommandLine(root, c.args);
-    EXPECT_GT(seam.interrupted(), 0);
-    EXPECT_GT(seam.shortened(), 0);
+    EXPECT_GT(seam.written().interrupted, 0);
+    EXPECT_GT(seam.written().shortened, 0);
     EXPECT_EQ(seam.out(), whole.out);
     EXPECT_EQ(seam.err(), whole.err);
     EXPECT_EQ(error.ok() ? 0 : 1, whole.status);
-    EXPECT_EQ(readFile(debugFile), wholeDebug);
+    EXPECT_EQ(FileContents(debugFile), wholeDebug);
 
     EXPECT_EQ(whole.out, c.out);
     EXPECT_EQ(whole.err, c.err);
     EXPECT_EQ(whole.status, c.status);
   }
-  EXPECT_EQ(readFile(debugFile), unknownLine);
+  EXPECT_EQ(FileContents(debugFile), unknownLine);
   unsetenv("BASH_COMP_DEBUG_FILE");
 }
 
@@ -130,7 +124,7 @@ TEST(FailingWrites, StopTheHelpTextAtTheFailedWrite) {
       for (int k = 0; k + 1 < failing; ++k) written += pieces[k];
       EXPECT_EQ(seam.out(), written);
       EXPECT_EQ(seam.err(), c.message);
-      EXPECT_EQ(seam.stdoutCalls(), failing);
+      EXPECT_EQ(seam.written().outWrites, failing);
       EXPECT_TRUE(error.ok());
     }
   }

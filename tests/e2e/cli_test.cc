@@ -2,15 +2,13 @@
 // raw argument bytes, checked by standard output, standard error and exit
 // status.
 
-#include <signal.h>
-
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -20,33 +18,17 @@ using expected::kUsage;
 
 using Args = std::vector<std::string>;
 
-// Returns a run of `args` in `dir` with both streams captured. (Designated
-// initializers that leave fields out draw a warning from g++ 12.)
-e2e::Run runOf(Args args, const e2e::ScratchDir& dir) {
-  e2e::Run run;
-  run.args = std::move(args);
-  run.dir = dir.path();
-  return run;
-}
-
-// Shows the arguments of a case, one per angle-bracket pair.
-std::string traceOf(const Args& args) {
-  std::string trace;
-  for (const std::string& arg : args) trace += "<" + arg + ">";
-  return trace;
-}
-
 class CommandLine : public testing::Test {
  protected:
   CommandLine() { dir_.WriteBanner("ab"); }
 
   e2e::Outcome run(const Args& args) {
-    return e2e::RunKavrolin(runOf(args, dir_));
+    return e2e::RunKavrolin(e2e::RunOf(args, dir_.path()));
   }
 
   // Checks that `args` print the banner and nothing else.
   void expectBanner(const Args& args) {
-    SCOPED_TRACE(traceOf(args));
+    SCOPED_TRACE(testsupport::ArgsTrace(args));
     const e2e::Outcome outcome = run(args);
     EXPECT_EQ(outcome.out, kBannerAb);
     EXPECT_EQ(outcome.err, "");
@@ -103,7 +85,7 @@ TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
       {"--help=false", "-h"},
   };
   for (const Args& args : cases) {
-    SCOPED_TRACE(traceOf(args));
+    SCOPED_TRACE(testsupport::ArgsTrace(args));
     const e2e::Outcome outcome = run(args);
     EXPECT_EQ(outcome.out, kHelp);
     EXPECT_EQ(outcome.err, "");
@@ -111,6 +93,9 @@ TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
   }
 }
 
+// Every kind of parse error ends in the error report on standard error and
+// status 1, whatever help flag came before or after it. (Every message of
+// the parser is in tests/cli/parse_test.cc.)
 TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
   struct Case {
     Args args;
@@ -119,42 +104,17 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
   const Case cases[] = {
       {{"--help", "--bogus"}, "unknown flag: --bogus"},
       {{"--bogus", "--help"}, "unknown flag: --bogus"},
-      {{"--bogus=1"}, "unknown flag: --bogus"},
-      {{"--Toggle"}, "unknown flag: --Toggle"},
-      {{"--tog"}, "unknown flag: --tog"},
-      {{"--version"}, "unknown flag: --version"},
-      {{"--toggle_"}, "unknown flag: --toggle_"},
-      {{"-v"}, "unknown shorthand flag: 'v' in -v"},
-      {{"-x"}, "unknown shorthand flag: 'x' in -x"},
-      {{"-tx"}, "unknown shorthand flag: 'x' in -x"},
-      {{"-xt"}, "unknown shorthand flag: 'x' in -xt"},
       {{"-hx"}, "unknown shorthand flag: 'x' in -x"},
-      {{"-t="}, "unknown shorthand flag: '=' in -="},
-      {{"-h="}, "unknown shorthand flag: '=' in -="},
-      {{"-tfalse"}, "unknown shorthand flag: 'f' in -false"},
-      {{"-test"}, "unknown shorthand flag: 'e' in -est"},
       {{"---"}, "bad flag syntax: ---"},
-      {{"--=x"}, "bad flag syntax: --=x"},
-      {{"--toggle="},
-       "invalid argument \"\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"\": invalid syntax"},
-      {{"--toggle=yes"},
-       "invalid argument \"yes\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"yes\": invalid syntax"},
-      {{"--toggle=true=1"},
-       "invalid argument \"true=1\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"true=1\": invalid syntax"},
       {{"--help=maybe"},
        "invalid argument \"maybe\" for \"-h, --help\" flag: "
        "boolean conversion of \"maybe\": invalid syntax"},
       {{"-h", "-t=off"},
        "invalid argument \"off\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"off\": invalid syntax"},
-      // The first error ends parsing.
-      {{"a", "-x", "--bogus"}, "unknown shorthand flag: 'x' in -x"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     const e2e::Outcome outcome = run(c.args);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
@@ -189,12 +149,16 @@ TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
        "\"-t, --toggle\" flag: boolean conversion of "
        "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\": "
        "invalid syntax\n"},
+      {{"-t=\xef\xbf\xbf\xf0\x90\x80\x80"},
+       "Error: invalid argument \"\\uffff\xf0\x90\x80\x80\" for "
+       "\"-t, --toggle\" flag: boolean conversion of "
+       "\"\\uffff\xf0\x90\x80\x80\": invalid syntax\n"},
       {{"-t=' x\t"},
        "Error: invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"' x\\t\": invalid syntax\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(traceOf(c.args));
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     const e2e::Outcome outcome = run(c.args);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, c.firstLines + kUsage + "\n");
@@ -228,78 +192,6 @@ TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
       {"__completenodesc", "-"}, {"-t", "x", "__completeNoDesc"},
   };
   for (const Args& args : ordinary) expectBanner(args);
-}
-
-// The help text's writes stop at the first failure, whose message goes to
-// standard error; the request still ends with status 0.
-TEST(HelpOutput, ReportsAFailedWriteAndStillSucceeds) {
-  struct Case {
-    const char* name;
-    e2e::Sink out;
-    bool ignoreSigpipe;
-    std::string err;
-  };
-  const Case cases[] = {
-      {"full device", e2e::Sink::kDevFull, false,
-       "write /dev/stdout: no space left on device\n"},
-      {"closed descriptor", e2e::Sink::kClosed, false,
-       "write /dev/stdout: bad file descriptor\n"},
-      {"broken pipe, signal ignored", e2e::Sink::kBrokenPipe, true,
-       "write /dev/stdout: broken pipe\n"},
-  };
-  e2e::ScratchDir dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    e2e::Run run = runOf({"--help"}, dir);
-    run.out = c.out;
-    run.ignoreSigpipe = c.ignoreSigpipe;
-    const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(outcome.err, c.err);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.signal, 0);
-  }
-}
-
-TEST(HelpOutput, BrokenPipeEndsTheProcessBySignal) {
-  e2e::ScratchDir dir;
-  e2e::Run run = runOf({"-h"}, dir);
-  run.out = e2e::Sink::kBrokenPipe;
-  const e2e::Outcome outcome = e2e::RunKavrolin(run);
-  EXPECT_EQ(outcome.signal, SIGPIPE);
-  EXPECT_EQ(outcome.err, "");
-}
-
-// A failed write of the error report changes nothing: status 1, and nothing
-// on standard output.
-TEST(ErrorReport, FailedWriteIsIgnored) {
-  struct Case {
-    const char* name;
-    e2e::Sink err;
-    bool ignoreSigpipe;
-  };
-  const Case cases[] = {
-      {"full device", e2e::Sink::kDevFull, false},
-      {"closed descriptor", e2e::Sink::kClosed, false},
-      {"broken pipe, signal ignored", e2e::Sink::kBrokenPipe, true},
-  };
-  e2e::ScratchDir dir;
-  dir.WriteBanner("ab");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    e2e::Run run = runOf({"--bogus", "--help"}, dir);
-    run.err = c.err;
-    run.ignoreSigpipe = c.ignoreSigpipe;
-    const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.signal, 0);
-  }
-
-  e2e::Run pipedRun = runOf({"-x"}, dir);
-  pipedRun.err = e2e::Sink::kBrokenPipe;
-  const e2e::Outcome piped = e2e::RunKavrolin(pipedRun);
-  EXPECT_EQ(piped.out, "");
-  EXPECT_EQ(piped.signal, SIGPIPE);
 }
 
 }  // namespace

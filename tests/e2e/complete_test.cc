@@ -4,26 +4,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/files.h"
 
 namespace {
 
 std::string closing(const std::string& name) {
   return "Completion ended with directive: " + name + "\n";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << stream.rdbuf();
-  return contents.str();
 }
 
 TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
@@ -160,7 +152,7 @@ TEST_F(DebugFile, IsCreatedOnlyForAnErrorAndAppendedTo) {
 
   e2e::Outcome first = request("--zz=", file_.string());
   EXPECT_EQ(first.err, line + closing("default"));
-  EXPECT_EQ(readFile(file_), line);
+  EXPECT_EQ(testsupport::FileContents(file_), line);
   struct stat info;
   ASSERT_EQ(stat(file_.c_str(), &info), 0);
   // The harness starts the binary with the test's umask.
@@ -170,7 +162,7 @@ TEST_F(DebugFile, IsCreatedOnlyForAnErrorAndAppendedTo) {
 
   e2e::Outcome second = request("--zz=", file_.string());
   EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(readFile(file_), line + line);
+  EXPECT_EQ(testsupport::FileContents(file_), line + line);
 }
 
 TEST_F(DebugFile, ThatCannotBeOpenedIsSkipped) {

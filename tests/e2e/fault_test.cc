@@ -1,9 +1,8 @@
 // The built binary under failing output and awkward files: standard streams
 // on /dev/full, closed or broken, banner files that cannot be read or are
-// large, and debug files that cannot be written. (Failed writes of the help
-// text to standard output and of an error report to standard error are in
-// cli_test.cc; a debug file that is a directory, sits in a missing directory
-// or is /dev/full, in complete_test.cc.)
+// large, and debug files that cannot be written. (A debug file that is a
+// directory, sits in a missing directory or is /dev/full is in
+// complete_test.cc.)
 
 #include <fcntl.h>
 #include <grp.h>
@@ -15,15 +14,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
-#include "tests/expected_output.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -44,20 +41,6 @@ constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
 constexpr char kUnknownFlagLine[] =
     "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << stream.rdbuf();
-  return contents.str();
-}
-
-e2e::Run runOf(Args args, const std::string& dir) {
-  e2e::Run run;
-  run.args = std::move(args);
-  run.dir = dir;
-  return run;
-}
-
 // Every outcome with each standard stream full, closed or a broken pipe.
 // A stream that is not captured has no expected bytes.
 TEST(FailingStreams, GiveTheirMessagesAndStatus) {
@@ -77,7 +60,10 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   constexpr Sink kBroken = Sink::kBrokenPipe;
   const Args banner = {};
   const Args help = {"--help"};
+  const Args shortHelp = {"-h"};
   const Args error = {"--bogus"};
+  const Args errorThenHelp = {"--bogus", "--help"};
+  const Args shorthandError = {"-x"};
   const Args request = {"__complete", "--t"};
   const Args failing = {"__complete", "--zz="};
   const Args empty = {"__complete"};
@@ -93,8 +79,17 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"banner, stderr closed", banner, kCapture, kClosed, false, kBannerAb, "",
        0},
       {"banner, both full", banner, kFull, kFull, false, "", "", 0},
-      // Help: its output is unaffected by standard error, and a message
-      // that cannot be written is dropped.
+      // Help: its writes stop at the first failure, whose message goes to
+      // standard error; the request still ends with status 0.
+      {"help, stdout full", help, kFull, kCapture, false, "",
+       "write /dev/stdout: no space left on device\n", 0},
+      {"help, stdout closed", help, kClosed, kCapture, false, "",
+       "write /dev/stdout: bad file descriptor\n", 0},
+      {"help, stdout broken, SIGPIPE ignored", help, kBroken, kCapture, true,
+       "", "write /dev/stdout: broken pipe\n", 0},
+      {"help, stdout broken", shortHelp, kBroken, kCapture, false, "", "", -1},
+      // Its output is unaffected by standard error, and a message that
+      // cannot be written is dropped.
       {"help, stderr full", help, kCapture, kFull, false, kHelp, "", 0},
       {"help, stderr closed", help, kCapture, kClosed, false, kHelp, "", 0},
       {"help, stderr broken", help, kCapture, kBroken, false, kHelp, "", 0},
@@ -106,6 +101,15 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"error, stdout full", error, kFull, kCapture, false, "", kReport, 1},
       {"error, stdout closed", error, kClosed, kCapture, false, "", kReport, 1},
       {"error, both closed", error, kClosed, kClosed, false, "", "", 1},
+      // A failed write of the report changes nothing: status 1, and nothing
+      // on standard output.
+      {"error, stderr full", errorThenHelp, kCapture, kFull, false, "", "", 1},
+      {"error, stderr closed", errorThenHelp, kCapture, kClosed, false, "", "",
+       1},
+      {"error, stderr broken, SIGPIPE ignored", errorThenHelp, kCapture,
+       kBroken, true, "", "", 1},
+      {"error, stderr broken", shorthandError, kCapture, kBroken, false, "", "",
+       -1},
       // A completion answer: failed writes are ignored, a broken pipe ends
       // the process at the first write to it.
       {"request, stdout full", request, kFull, kCapture, false, "", kClosing,
@@ -143,7 +147,7 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run = runOf(c.args, dir.path());
+    e2e::Run run = e2e::RunOf(c.args, dir.path());
     run.out = c.out;
     run.err = c.err;
     run.ignoreSigpipe = c.ignoreSigpipe;
@@ -174,12 +178,12 @@ TEST(FailingStreams, ClosedStdoutKeepsTheAnswerOutOfTheDebugFile) {
     e2e::ScratchDir dir;
     const std::filesystem::path file =
         std::filesystem::path(dir.path()) / "debug";
-    e2e::Run run = runOf({"__complete", "--zz="}, dir.path());
+    e2e::Run run = e2e::RunOf({"__complete", "--zz="}, dir.path());
     run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
     run.out = sink[0];
     run.err = sink[1];
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(readFile(file), kUnknownFlagLine);
+    EXPECT_EQ(testsupport::FileContents(file), kUnknownFlagLine);
     if (sink[1] == Sink::kCapture) {
       EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
     }
@@ -325,7 +329,7 @@ TEST_F(UnreadableBanner, PrintsNothing) {
   chmod(path("txt").c_str(), 0755);
   chmod(path("txt/banner.txt").c_str(), 0);
   const UnprivilegedRun run = runUnprivileged(
-      runOf({}, dir_.path()), path("txt/banner.txt").string(), O_RDONLY);
+      e2e::RunOf({}, dir_.path()), path("txt/banner.txt").string(), O_RDONLY);
   if (!run.skip.empty()) GTEST_SKIP() << run.skip;
   EXPECT_EQ(run.outcome.out, "");
   EXPECT_EQ(run.outcome.err, "");
@@ -343,7 +347,7 @@ TEST_F(UnwritableDebugFile, IsSkipped) {
   for (const char* relative : {"locked/debug", "locked/new"}) {
     SCOPED_TRACE(relative);
     const std::string file = path(relative).string();
-    e2e::Run request = runOf({"__complete", "--zz="}, dir_.path());
+    e2e::Run request = e2e::RunOf({"__complete", "--zz="}, dir_.path());
     request.env = {"BASH_COMP_DEBUG_FILE=" + file};
     const UnprivilegedRun run =
         runUnprivileged(request, file, O_WRONLY | O_APPEND | O_CREAT);
@@ -352,7 +356,7 @@ TEST_F(UnwritableDebugFile, IsSkipped) {
     EXPECT_EQ(run.outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
     EXPECT_EQ(run.outcome.status, 0);
   }
-  EXPECT_EQ(readFile(path("locked/debug")), "earlier\n");
+  EXPECT_EQ(testsupport::FileContents(path("locked/debug")), "earlier\n");
   EXPECT_FALSE(std::filesystem::exists(path("locked/new")));
 }
 
@@ -373,11 +377,11 @@ TEST(DebugFileAppends, KeepEarlierContentAndTheOrderOfRequests) {
       {"__completeNoDesc", "-y="},
   };
   for (const Args& args : requests) {
-    e2e::Run run = runOf(args, dir.path());
+    e2e::Run run = e2e::RunOf(args, dir.path());
     run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
     EXPECT_EQ(e2e::RunKavrolin(run).status, 0);
   }
-  EXPECT_EQ(readFile(file),
+  EXPECT_EQ(testsupport::FileContents(file),
             "earlier line\n"
             "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
             "'zz'\n"
@@ -399,7 +403,7 @@ TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
   banner.insert(banner.size() / 2, "\xff");
   e2e::ScratchDir dir;
   dir.WriteBanner(banner);
-  const e2e::Outcome outcome = e2e::RunKavrolin(runOf({}, dir.path()));
+  const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   ASSERT_EQ(outcome.out.size(), banner.size());
@@ -418,7 +422,7 @@ TEST(LargeBanner, OfAMegabyteIsColoredAlongTheWholeGradient) {
   banner += "!";
   e2e::ScratchDir dir;
   dir.WriteBanner(banner);
-  const e2e::Outcome outcome = e2e::RunKavrolin(runOf({}, dir.path()));
+  const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
 

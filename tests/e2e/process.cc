@@ -11,8 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <utility>
 
 #include "gtest/gtest.h"
 
@@ -97,6 +96,13 @@ const char* AddressSpaceLimitSkipReason() {
 #endif
 }
 
+Run RunOf(std::vector<std::string> args, std::string dir) {
+  Run run;
+  run.args = std::move(args);
+  run.dir = std::move(dir);
+  return run;
+}
+
 Outcome RunKavrolin(const Run& run) {
   Outcome outcome;
   int outPipe[2] = {-1, -1};
@@ -162,33 +168,6 @@ Outcome RunKavrolin(const Run& run) {
     outcome.signal = WTERMSIG(status);
   }
   return outcome;
-}
-
-ScratchDir::ScratchDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "kavrolin-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-  }
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::WriteFile(std::string_view relative,
-                           std::string_view bytes) const {
-  std::filesystem::path file = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(stream.good()) << "cannot write " << file;
-}
-
-void ScratchDir::WriteBanner(std::string_view bytes) const {
-  WriteFile("txt/banner.txt", bytes);
 }
 
 }  // namespace e2e

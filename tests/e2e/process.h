@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace e2e {
 
 // How a standard stream of the child is set up.
@@ -44,30 +46,17 @@ struct Outcome {
 // binary is built with the same flags as the program, so its own build tells.
 const char* AddressSpaceLimitSkipReason();
 
+// Returns a run of `args` in the directory `dir` with both streams captured
+// and an empty environment. (Designated initializers that leave fields out
+// draw a warning from g++ 12.)
+Run RunOf(std::vector<std::string> args, std::string dir);
+
 // Runs the built kavrolin binary as `run` describes and waits for it.
 Outcome RunKavrolin(const Run& run);
 
-// A fresh temporary directory, removed with everything in it on
-// destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // Writes `bytes` to the file at `relative` inside the directory, creating
-  // its parent directories.
-  void WriteFile(std::string_view relative, std::string_view bytes) const;
-
-  // Writes `bytes` as the banner file txt/banner.txt.
-  void WriteBanner(std::string_view bytes) const;
-
- private:
-  std::string path_;
-};
+// A fresh temporary directory with path(), WriteFile and WriteBanner,
+// removed with everything in it on destruction.
+using ScratchDir = testsupport::ScratchDir;
 
 }  // namespace e2e
 

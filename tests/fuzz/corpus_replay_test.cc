@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "fuzz/checks.h"
 #include "gtest/gtest.h"
 #include "internal/sys/write.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -32,17 +31,12 @@ std::vector<std::filesystem::path> corpusOf(std::string_view target) {
   return paths;
 }
 
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), {});
-}
-
 void replay(std::string_view target, Check check) {
   const std::vector<std::filesystem::path> corpus = corpusOf(target);
   ASSERT_FALSE(corpus.empty()) << "no corpus for " << target;
   for (const std::filesystem::path& path : corpus) {
     SCOPED_TRACE(path.string());
-    EXPECT_EQ(check(contents(path)), "");
+    EXPECT_EQ(check(testsupport::FileContents(path.string())), "");
   }
 }
 

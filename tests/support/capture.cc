@@ -3,21 +3,24 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "gtest/gtest.h"
+#include <string>
 
 namespace testsupport {
 
 namespace {
 
-// Opens an unlinked temporary file for reading and writing.
+// Opens an unlinked temporary file for reading and writing; a test that
+// cannot have one ends at once.
 int temporaryFile() {
-  char path[] = "/tmp/kavrolin-capture-XXXXXX";
-  const int fd = mkstemp(path);
+  const char* tmp = getenv("TMPDIR");
+  std::string path = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+  path += "/kavrolin-capture-XXXXXX";
+  const int fd = mkstemp(path.data());
   if (fd < 0) {
-    ADD_FAILURE() << "mkstemp failed";
-    return -1;
+    (void)write(2, "mkstemp failed\n", 15);  // about to abort
+    abort();
   }
-  unlink(path);
+  unlink(path.c_str());
   return fd;
 }
 

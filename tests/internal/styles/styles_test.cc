@@ -64,7 +64,15 @@ TEST(GetStyles, EveryTableWordHasItsCode) {
                           7,  9,  9,  30, 40, 31, 41, 32, 42, 33,
                           43, 34, 44, 35, 45, 36, 46, 37, 47};
   EXPECT_EQ(codes, expected);
-  EXPECT_EQ(styles::Styles.size(), 29u);
+
+  // Words next to the table's give nothing: other spellings, background
+  // forms of styles that have none, and prefixes and extensions of words.
+  for (std::string_view word :
+       {"grey", "purple", "bright", "bg.bold", "bg.reset", "bg.gray", "bg.",
+        "bg.Red", "underlined", "strike", "blac", "bolds", "n", "x"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(styles::GetStyles(word), Codes{});
+  }
 }
 
 TEST(GetStyles, UnreadableColorWordsPrintAndAddNothing) {

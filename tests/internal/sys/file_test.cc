@@ -1,19 +1,26 @@
 #include "internal/sys/file.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-// Writes `bytes` to a fresh file in the test's temporary directory and
-// returns its path.
-std::string scratchFile(const std::string& name, const std::string& bytes) {
-  const std::string path = testing::TempDir() + name;
+using testsupport::ScratchDir;
+
+// Writes `bytes` to a fresh file in `dir` and returns its path.
+std::string scratchFile(const ScratchDir& dir, const std::string& name,
+                        const std::string& bytes) {
+  const std::string path = dir.path() + "/" + name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   EXPECT_GE(fd, 0) << path;
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()),
@@ -32,9 +39,10 @@ TEST(ReadFile, ReadsTheWholeFileIntoOneBuffer) {
   const std::string cases[] = {
       "",   "x", "ab c\n", std::string(65536, 'y'), std::string(65537, 'z'),
       large};
+  const ScratchDir dir;
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes.size());
-    const std::string path = scratchFile("kavrolin_read_file", bytes);
+    const std::string path = scratchFile(dir, "banner", bytes);
     auto [read, err] = sys::ReadFile(path.c_str());
     EXPECT_TRUE(err.ok()) << err.message;
     EXPECT_EQ(read, bytes);
@@ -47,14 +55,56 @@ TEST(ReadFile, ReadsTheWholeFileIntoOneBuffer) {
 }
 
 TEST(ReadFile, ReportsAFileThatCannotBeRead) {
-  const std::string missing = testing::TempDir() + "kavrolin_no_such_file";
+  const ScratchDir dir;
+  const std::string missing = dir.path() + "/no_such_file";
   auto [nothing, openErr] = sys::ReadFile(missing.c_str());
   EXPECT_EQ(openErr.message, "open " + missing + ": no such file or directory");
   EXPECT_EQ(nothing, "");
 
-  auto [directory, readErr] = sys::ReadFile(testing::TempDir().c_str());
-  EXPECT_EQ(readErr.message, "read " + testing::TempDir() + ": is a directory");
+  auto [directory, readErr] = sys::ReadFile(dir.path().c_str());
+  EXPECT_EQ(readErr.message, "read " + dir.path() + ": is a directory");
   EXPECT_EQ(directory, "");
+}
+
+// A file that arrives in pieces, as from a FIFO, is read whole: each read
+// goes after the bytes already there.
+TEST(ReadFile, PutsEveryReadAfterTheBytesBeforeIt) {
+  const ScratchDir dir;
+  const std::string path = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const std::string pieces[] = {"first piece, ", "second piece, ", "last"};
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    for (const std::string& piece : pieces) {
+      if (::write(fd, piece.data(), piece.size()) !=
+          static_cast<ssize_t>(piece.size())) {
+        _exit(1);
+      }
+      // Waits until the reader has taken the piece, so that the next one
+      // comes in a read of its own; where the FIFO cannot say what it
+      // holds, a pause does the same.
+      int unread = 0;
+      for (int k = 0; k < 2000; ++k) {
+        if (::ioctl(fd, FIONREAD, &unread) != 0) {
+          ::usleep(100000);
+          break;
+        }
+        if (unread == 0) break;
+        ::usleep(1000);
+      }
+    }
+    ::close(fd);
+    _exit(0);
+  }
+  auto [read, err] = sys::ReadFile(path.c_str());
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(err.ok()) << err.message;
+  EXPECT_EQ(read, "first piece, second piece, last");
 }
 
 TEST(ReserveBuffer, MakesRoomAndKeepsTheBytes) {

@@ -10,64 +10,31 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/write_seam.h"
 
 namespace {
 
-// What the write seam saw, and how it answers: each call takes at most
-// `limit` bytes, every `interruptEvery`-th call fails with EINTR, and from
-// call `failFrom` on every call fails with `failErrno`.
-struct Seam {
-  std::string taken;
-  int calls = 0;
-  size_t limit = 0;  // 0: no limit
-  int interruptEvery = 0;
-  int failFrom = 0;
-  int failErrno = 0;
-};
+using testsupport::WriteSeam;
 
-Seam seam;
-
-ssize_t seamWrite(int, const void* data, size_t size) {
-  ++seam.calls;
-  if (seam.failFrom > 0 && seam.calls >= seam.failFrom) {
-    errno = seam.failErrno;
-    return -1;
-  }
-  if (seam.interruptEvery > 0 && seam.calls % seam.interruptEvery == 0) {
-    errno = EINTR;
-    return -1;
-  }
-  const size_t take = seam.limit == 0 ? size : std::min(size, seam.limit);
-  seam.taken.append(static_cast<const char*>(data), take);
-  return static_cast<ssize_t>(take);
-}
-
-class WriteTest : public testing::Test {
- protected:
-  WriteTest() {
-    seam = Seam();
-    sys::SetWriteCallForTesting(seamWrite);
-  }
-  ~WriteTest() override { sys::SetWriteCallForTesting(nullptr); }
-};
-
-TEST_F(WriteTest, TakesUpShortAndInterruptedWrites) {
+TEST(Write, TakesUpShortAndInterruptedWrites) {
   std::string bytes;
   for (int k = 0; k < 1000; ++k) bytes += static_cast<char>(k * 7);
-  seam.limit = 3;
-  seam.interruptEvery = 4;
+  WriteSeam seam;
+  seam.TakeAtMost(3);
+  seam.InterruptEvery(4);
   EXPECT_TRUE(sys::Write(sys::kStdout, bytes).ok());
-  EXPECT_EQ(seam.taken, bytes);
+  EXPECT_EQ(seam.out(), bytes);
   // 334 calls take bytes; every fourth call of all is interrupted.
-  EXPECT_EQ(seam.calls, 334 + 111);
+  EXPECT_EQ(seam.calls(), 334 + 111);
 }
 
-TEST_F(WriteTest, MakesNoCallForNoBytes) {
+TEST(Write, MakesNoCallForNoBytes) {
+  WriteSeam seam;
   EXPECT_TRUE(sys::Write(sys::kStderr, "").ok());
-  EXPECT_EQ(seam.calls, 0);
+  EXPECT_EQ(seam.calls(), 0);
 }
 
-TEST_F(WriteTest, NamesTheStreamAndTheErrorOfAFailedCall) {
+TEST(Write, NamesTheStreamAndTheErrorOfAFailedCall) {
   struct Case {
     sys::Stream stream;
     int errnum;
@@ -77,23 +44,23 @@ TEST_F(WriteTest, NamesTheStreamAndTheErrorOfAFailedCall) {
       {sys::kStdout, ENOSPC, "write /dev/stdout: no space left on device"},
       {sys::kStdout, EPIPE, "write /dev/stdout: broken pipe"},
       {sys::kStderr, EBADF, "write /dev/stderr: bad file descriptor"},
-      {sys::Stream{7, "/tmp/debug"}, EIO,
+      // The message names the stream's path, whatever its descriptor.
+      {sys::Stream{2, "/tmp/debug"}, EIO,
        "write /tmp/debug: input/output error"},
-      {sys::Stream{7, "/tmp/debug"}, EDQUOT,
+      {sys::Stream{1, "/tmp/debug"}, EDQUOT,
        "write /tmp/debug: disk quota exceeded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     // Two calls succeed in part before the failure; what they took stays.
-    seam = Seam();
-    seam.limit = 2;
-    seam.failFrom = 3;
-    seam.failErrno = c.errnum;
+    WriteSeam seam;
+    seam.TakeAtMost(2);
+    seam.FailFrom(c.stream.fd, 3, c.errnum);
     const sys::Error error = sys::Write(c.stream, "abcdefgh");
     EXPECT_FALSE(error.ok());
     EXPECT_EQ(error.message, c.message);
-    EXPECT_EQ(seam.taken, "abcd");
-    EXPECT_EQ(seam.calls, 3);
+    EXPECT_EQ(c.stream.fd == 1 ? seam.out() : seam.err(), "abcd");
+    EXPECT_EQ(seam.calls(), 3);
   }
 }
 

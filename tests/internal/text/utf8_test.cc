@@ -88,7 +88,8 @@ TEST(AppendRune, WritesTheShortestForm) {
     SCOPED_TRACE(static_cast<unsigned>(c.value));
     std::string out = "x";
     text::AppendRune(out, c.value);
-    EXPECT_EQ(out, "x" + std::string(c.bytes));
+    EXPECT_EQ(out.substr(0, 1), "x");
+    EXPECT_EQ(std::string_view(out).substr(1), c.bytes);
   }
 }
 

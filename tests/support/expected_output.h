@@ -1,5 +1,5 @@
-#ifndef KAVROLIN_TESTS_EXPECTED_OUTPUT_H_
-#define KAVROLIN_TESTS_EXPECTED_OUTPUT_H_
+#ifndef KAVROLIN_TESTS_SUPPORT_EXPECTED_OUTPUT_H_
+#define KAVROLIN_TESTS_SUPPORT_EXPECTED_OUTPUT_H_
 
 // The program's fixed texts, byte for byte as a user sees them, shared by the
 // tests and fuzz checks that compare whole outputs with them.
@@ -60,4 +60,4 @@ inline constexpr char kBannerAb[] =
 
 }  // namespace expected
 
-#endif  // KAVROLIN_TESTS_EXPECTED_OUTPUT_H_
+#endif  // KAVROLIN_TESTS_SUPPORT_EXPECTED_OUTPUT_H_

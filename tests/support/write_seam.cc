@@ -1,0 +1,85 @@
+#include "tests/support/write_seam.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "internal/sys/write.h"
+
+namespace testsupport {
+
+namespace {
+
+struct State {
+  WriteSeam::Mode mode = WriteSeam::Mode::kWhole;
+  std::size_t limit = 0;  // 0: no limit
+  int interruptEvery = 0;
+  int failFd = -1;
+  int failFrom = 0;
+  int failErrno = 0;
+  int calls = 0;
+  Written written;
+};
+
+State state;
+
+ssize_t seamWrite(int fd, const void* data, size_t size) {
+  ++state.calls;
+  Written& w = state.written;
+  const int callForFd = fd == 1   ? ++w.outWrites
+                        : fd == 2 ? ++w.errWrites
+                                  : ++w.otherWrites;
+  if (state.failFrom > 0 && fd == state.failFd && callForFd >= state.failFrom) {
+    errno = state.failErrno;
+    return -1;
+  }
+  const int interruptEvery =
+      state.mode == WriteSeam::Mode::kChopped ? 3 : state.interruptEvery;
+  if (interruptEvery > 0 && state.calls % interruptEvery == 0) {
+    ++w.interrupted;
+    errno = EINTR;
+    return -1;
+  }
+  size_t take = size;
+  if (state.mode == WriteSeam::Mode::kChopped) {
+    take = std::min(take, static_cast<size_t>(1 + state.calls % 7));
+  }
+  if (state.limit > 0) take = std::min(take, state.limit);
+  if (take < size) ++w.shortened;
+  const char* bytes = static_cast<const char*>(data);
+  if (fd == 1) {
+    w.out.append(bytes, take);
+  } else if (fd == 2) {
+    w.err.append(bytes, take);
+  } else {
+    return ::write(fd, data, take);
+  }
+  return static_cast<ssize_t>(take);
+}
+
+}  // namespace
+
+WriteSeam::WriteSeam(Mode mode) {
+  state = State();
+  state.mode = mode;
+  sys::SetWriteCallForTesting(seamWrite);
+}
+
+WriteSeam::~WriteSeam() { sys::SetWriteCallForTesting(nullptr); }
+
+void WriteSeam::TakeAtMost(std::size_t limit) { state.limit = limit; }
+
+void WriteSeam::InterruptEvery(int every) { state.interruptEvery = every; }
+
+void WriteSeam::FailFrom(int fd, int call, int errnum) {
+  state.failFd = fd;
+  state.failFrom = call;
+  state.failErrno = errnum;
+}
+
+const Written& WriteSeam::written() const { return state.written; }
+
+int WriteSeam::calls() const { return state.calls; }
+
+}  // namespace testsupport

@@ -1,0 +1,60 @@
+#ifndef KAVROLIN_TESTS_SUPPORT_WRITE_SEAM_H_
+#define KAVROLIN_TESTS_SUPPORT_WRITE_SEAM_H_
+
+#include <cstddef>
+#include <string>
+
+namespace testsupport {
+
+// What the output helper was asked to write while a WriteSeam lived: the
+// bytes taken for standard output and standard error, and how many calls
+// of the write call were made for each descriptor, failed ones too.
+struct Written {
+  std::string out;
+  std::string err;
+  int outWrites = 0;
+  int errWrites = 0;
+  int otherWrites = 0;  // to any other descriptor, such as the debug file
+  int interrupted = 0;  // calls failed with EINTR
+  int shortened = 0;    // calls that took fewer bytes than offered
+};
+
+// Takes over the write call of sys::Write while it lives. Bytes for standard
+// output and standard error are kept in memory and never reach those
+// descriptors; writes to any other descriptor (the debug file) reach it, by
+// the same rules. Unless told otherwise every call takes all of its bytes.
+// REQUIRES: no other WriteSeam lives.
+class WriteSeam {
+ public:
+  enum class Mode {
+    kWhole,    // every call takes all of its bytes
+    kChopped,  // every third call fails with EINTR, the others take 1 to 7
+               // bytes
+  };
+
+  explicit WriteSeam(Mode mode = Mode::kWhole);
+  ~WriteSeam();
+  WriteSeam(const WriteSeam&) = delete;
+  WriteSeam& operator=(const WriteSeam&) = delete;
+
+  // Every call takes at most `limit` bytes.
+  void TakeAtMost(std::size_t limit);
+
+  // Every `every`-th call, counted over all descriptors, fails with EINTR.
+  void InterruptEvery(int every);
+
+  // From the `call`-th call for descriptor `fd` on (counting from 1), every
+  // call for it fails with `errnum` and takes nothing.
+  void FailFrom(int fd, int call, int errnum);
+  void FailStdoutFrom(int call, int errnum) { FailFrom(1, call, errnum); }
+
+  const Written& written() const;
+  const std::string& out() const { return written().out; }
+  const std::string& err() const { return written().err; }
+  // Calls over all descriptors, failed ones too.
+  int calls() const;
+};
+
+}  // namespace testsupport
+
+#endif  // KAVROLIN_TESTS_SUPPORT_WRITE_SEAM_H_

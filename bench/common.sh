@@ -54,7 +54,7 @@ bench_prepare() {
 }
 
 # pair LABEL RUNS FORMULA COMMAND...: ROUNDS rounds of one hyperfine run of
-# the commands, RUNS timed runs each after RUNS/10 warm-up runs (at least 3);
+# the commands, RUNS timed runs each after RUNS/10 warm-up runs (at least 2);
 # odd rounds run them in the order given, even rounds in reverse, so that a
 # change of load on the machine does not always favour the same one. FORMULA
 # is an awk expression over w[i], the median wall time of command i in the
@@ -69,7 +69,7 @@ pair() {
   shift 3
   local count=$# warmup=$((runs / 10)) round reversed figures=() shellArgs
   local order=() i
-  ((warmup >= 3)) || warmup=3
+  ((warmup >= 2)) || warmup=2
   shellArgs=(-N)
   [ "${pairShell:-none}" = none ] || shellArgs=(--shell "$pairShell")
   for ((round = 1; round <= rounds; round++)); do

@@ -20,8 +20,8 @@ if [ "$(uname -s)" = Linux ] && [ ! -x /usr/bin/time ]; then
   ensure_packages time
 fi
 
-echo "Ratios, median of $rounds rounds of paired runs (times: medians of the"
-echo "first and second command):"
+echo "Ratios, median of $rounds rounds of paired runs (times: median wall times of"
+echo "the first and second command):"
 cd "$work/2KiB"
 size=$(size_of out)
 pair "2 KiB banner to /dev/null, wall, vs the floor" 500 'w[1] / w[2]' \

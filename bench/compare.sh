@@ -33,6 +33,11 @@ toilet=$(command -v toilet) || {
   echo "toilet is needed on PATH" >&2
   exit 1
 }
+# timeout is GNU coreutils; on macOS Homebrew's coreutils names it gtimeout.
+timeout=$(command -v timeout || command -v gtimeout) || {
+  echo "timeout (GNU coreutils) is needed on PATH" >&2
+  exit 1
+}
 
 bench_prepare "${1:-build/bench}"
 
@@ -80,7 +85,7 @@ for entry in "2KiB:2 KiB:300:30" "100KiB:100 KiB:50:5" "16MiB:16 MiB:3:2"; do
   toiletRatio+=("$(ratio_text)")
   start=$(date +%s)
   # One untimed run first: a tool that takes over a minute is not timed.
-  if timeout 60 "$lolcat" -f -t txt/banner.txt >/dev/null; then
+  if "$timeout" 60 "$lolcat" -f -t txt/banner.txt >/dev/null; then
     pair "lolcat -f -t, $label banner" "$lolcatRuns" 'w[1] / w[2]' \
       "$lolcat -f -t txt/banner.txt" "$kavrolin"
     lolcatRatio+=("$(ratio_text)")

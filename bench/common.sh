@@ -1,0 +1,117 @@
+# Sourced by bench/run.sh and bench/compare.sh from the repository root.
+# bench_prepare builds a Release tree and the benchmark banners; pair times
+# commands in paired hyperfine runs. Needs bash 3.2 or later (macOS's works).
+
+rounds=${ROUNDS:-9}
+
+# size_of FILE: its size in bytes (wc, because stat's options differ between
+# GNU and BSD).
+size_of() {
+  wc -c <"$1" | tr -d ' '
+}
+
+# bench_prepare BUILD_DIR: installs hyperfine when it is missing (from Debian,
+# where apt-get exists; elsewhere it has to be on PATH), configures and builds
+# the Release tree, and sets kavrolin, floor, withStdin and work (a temporary
+# directory removed on exit). work/2KiB, work/100KiB and work/16MiB then each
+# hold txt/banner.txt and out, kavrolin's output, once three runs have given
+# the same bytes.
+bench_prepare() {
+  local build=$1 name dir
+  source scripts/ensure_packages.sh
+  if ! command -v hyperfine >/dev/null; then
+    if command -v apt-get >/dev/null; then
+      ensure_packages hyperfine
+    else
+      echo "hyperfine is needed on PATH" >&2
+      return 1
+    fi
+  fi
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target kavrolin kavrolin_floor kavrolin_with_stdin \
+    kavrolin_make_banner kavrolin_bench_apply >/dev/null
+  build=$(cd "$build" && pwd)
+  benchBuild=$build
+  kavrolin=$build/kavrolin
+  floor=$build/bench/kavrolin_floor
+  withStdin=$build/bench/kavrolin_with_stdin
+
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  for name in 2KiB:2048 100KiB:102400 16MiB:16777216; do
+    dir=$work/${name%%:*}
+    mkdir -p "$dir/txt"
+    "$build/bench/kavrolin_make_banner" "${name#*:}" >"$dir/txt/banner.txt"
+    (cd "$dir" && "$kavrolin" >out && "$kavrolin" >again1 &&
+      "$kavrolin" >again2)
+    cmp "$dir/out" "$dir/again1" && cmp "$dir/out" "$dir/again2"
+    rm "$dir/again1" "$dir/again2"
+    printf '%-7s banner %9d bytes, output %10d bytes, identical in 3 runs\n' \
+      "${name%%:*}" "$(size_of "$dir/txt/banner.txt")" \
+      "$(size_of "$dir/out")"
+  done
+  echo
+}
+
+# pair LABEL RUNS FORMULA COMMAND...: ROUNDS rounds of one hyperfine run of
+# the commands, RUNS timed runs each after RUNS/10 warm-up runs (at least 2);
+# odd rounds run them in the order given, even rounds in reverse, so that a
+# change of load on the machine does not always favour the same one. FORMULA
+# is an awk expression over w[i], the median wall time of command i in the
+# round, and c[i], its mean user plus system time; the figure is its median
+# over the rounds, with the spread (lowest to highest round). Prints a line
+# with LABEL, the figure and the median over the rounds of the first two
+# commands' wall times, and sets pairMedian, pairLow and pairHigh. The
+# commands run without a shell, with their output to /dev/null; pairShell=sh
+# before the call runs them through sh (for pipes).
+pair() {
+  local label=$1 runs=$2 formula=$3
+  shift 3
+  local count=$# warmup=$((runs / 10)) round reversed figures=() shellArgs
+  local order=() i
+  ((warmup >= 2)) || warmup=2
+  shellArgs=(-N)
+  [ "${pairShell:-none}" = none ] || shellArgs=(--shell "$pairShell")
+  for ((round = 1; round <= rounds; round++)); do
+    reversed=$((round % 2 == 0))
+    order=("$@")
+    if ((reversed)); then
+      order=()
+      for ((i = count; i >= 1; i--)); do order+=("${!i}"); done
+    fi
+    if ! hyperfine "${shellArgs[@]}" --warmup "$warmup" --runs "$runs" \
+      --output=null --export-csv "$work/round.csv" "${order[@]}" \
+      >"$work/hyperfine.log" 2>&1; then
+      cat "$work/hyperfine.log" >&2
+      return 1
+    fi
+    # Columns: command,mean,stddev,median,user,system,min,max; rows in the
+    # order the commands ran.
+    figures+=("$(awk -F, -v count="$count" -v reversed="$reversed" '
+      NR > 1 {
+        i = reversed ? count + 2 - NR : NR - 1
+        w[i] = $4
+        c[i] = $5 + $6
+      }
+      END { printf "%.4f %.6f %.6f\n", '"$formula"', w[1], w[2] }' \
+      "$work/round.csv")")
+  done
+  local summary
+  summary=$(printf '%s\n' "${figures[@]}" | awk '
+    function median(v, n,   i, j, t) {
+      for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
+          t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+        }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { r[NR] = $1; a[NR] = $2; b[NR] = $3 }
+    END {
+      m = median(r, NR)
+      printf "%.2f %.2f %.2f %.3f %.3f\n", m, r[1], r[NR],
+        median(a, NR) * 1000, median(b, NR) * 1000
+    }')
+  read -r pairMedian pairLow pairHigh pairTimeA pairTimeB <<<"$summary"
+  printf '%-56s %6.2fx  (rounds %s to %s; %s ms, %s ms)\n' "$label" \
+    "$pairMedian" "$pairLow" "$pairHigh" "$pairTimeA" "$pairTimeB"
+}

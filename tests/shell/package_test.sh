@@ -46,7 +46,19 @@ have() {
   return 1
 }
 
-if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/out" 2>&1; then
+# The .deb needs dpkg (dpkg-shlibdeps asks it for the architecture) and
+# dpkg-deb; without them only the .tar.gz is made and checked.
+generators=()
+debs_made=no
+if [[ $(uname -s) == Linux ]]; then
+  if have dpkg "the .deb" && have dpkg-deb "the .deb"; then
+    debs_made=yes
+  else
+    generators=(-G TGZ)
+  fi
+fi
+if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp" "${generators[@]}" \
+  >"$tmp/out" 2>&1; then
   echo "FAIL: cpack"
   cat "$tmp/out"
   echo "0 passed, 1 failed"
@@ -112,55 +124,65 @@ if [[ $(uname -s) == Linux ]]; then
   bash_dir=/usr/share/bash-completion/completions
   zsh_dir=/usr/share/zsh/vendor-completions
   fish_dir=/usr/share/fish/vendor_completions.d
-  debs=("$tmp"/*.deb)
-  check "one .deb" 1 "${#debs[@]}"
-  deb=${debs[0]}
-  if have dpkg-deb "the content of the .deb"; then
-    root=$tmp/root
-    mkdir "$root"
-    dpkg-deb -x "$deb" "$root"
-    check ".deb files" \
-      "$(lines /usr/bin/kavrolin /usr/share/man/man1/kavrolin.1.gz \
-        /usr/share/doc/kavrolin/copyright /usr/share/doc/kavrolin/changelog.gz \
-        $bash_dir/kavrolin $zsh_dir/_kavrolin $fish_dir/kavrolin.fish)" \
-      "$(lines $(cd "$root" && find . ! -type d | sed 's|^\.||'))"
-    check "the .deb program's help" "$("$program" --help)" \
-      "$("$root/usr/bin/kavrolin" --help)"
-    if have readelf "the linking of the .deb program"; then
-      check "the .deb program is linked" dynamic \
-        "$(linking "$root/usr/bin/kavrolin")"
+  if [ "$debs_made" = yes ]; then
+    debs=("$tmp"/*.deb)
+    check "one .deb" 1 "${#debs[@]}"
+    deb=${debs[0]}
+    if have dpkg-deb "the content of the .deb"; then
+      root=$tmp/root
+      mkdir "$root"
+      dpkg-deb -x "$deb" "$root"
+      check ".deb files" \
+        "$(lines /usr/bin/kavrolin /usr/share/man/man1/kavrolin.1.gz \
+          /usr/share/doc/kavrolin/copyright /usr/share/doc/kavrolin/changelog.gz \
+          $bash_dir/kavrolin $zsh_dir/_kavrolin $fish_dir/kavrolin.fish)" \
+        "$(lines $(cd "$root" && find . ! -type d | sed 's|^\.||'))"
+      check "the .deb program's help" "$("$program" --help)" \
+        "$("$root/usr/bin/kavrolin" --help)"
+      if have readelf "the linking of the .deb program"; then
+        check "the .deb program is linked" dynamic \
+          "$(linking "$root/usr/bin/kavrolin")"
+      fi
+      if have man "the paths in the .deb page"; then
+        check "paths of the .deb page missing under /usr" "" \
+          "$(page_paths_missing "$root/usr/share/man/man1/kavrolin.1.gz" /usr \
+            "$root/usr")"
+      fi
+      check "the version of the changelog's latest entry" \
+        "$(dpkg-deb -f "$deb" Version)" \
+        "$(gzip -dc "$root/usr/share/doc/kavrolin/changelog.gz" |
+          sed -n '1s/^kavrolin (\([^)]*\)).*/\1/p')"
     fi
-    if have man "the paths in the .deb page"; then
-      check "paths of the .deb page missing under /usr" "" \
-        "$(page_paths_missing "$root/usr/share/man/man1/kavrolin.1.gz" /usr \
-          "$root/usr")"
-    fi
-    check "the version of the changelog's latest entry" \
-      "$(dpkg-deb -f "$deb" Version)" \
-      "$(gzip -dc "$root/usr/share/doc/kavrolin/changelog.gz" |
-        sed -n '1s/^kavrolin (\([^)]*\)).*/\1/p')"
-  fi
-  if have lintian "the Debian policy check of the .deb"; then
-    if lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-      echo "FAIL: lintian $(basename "$deb")"
-      sed 's/^/  /' "$tmp/lintian"
+    if have lintian "the Debian policy check of the .deb"; then
+      if lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1; then
+        passed=$((passed + 1))
+      else
+        failed=$((failed + 1))
+        echo "FAIL: lintian $(basename "$deb")"
+        sed 's/^/  /' "$tmp/lintian"
+      fi
     fi
   fi
 
   # Where the shells and man of this system look once the .deb is installed.
-  check "bash-completion's directory" "$bash_dir" \
-    "$(pkg-config --variable=completionsdir bash-completion)"
-  check "zsh searches $zsh_dir" "$zsh_dir" \
-    "$(zsh -fc 'print -rl -- $fpath' | grep -Fx "$zsh_dir")"
-  check "fish searches $fish_dir" "$fish_dir" \
-    "$(env -u XDG_DATA_DIRS XDG_CONFIG_HOME="$tmp/config" \
-      XDG_DATA_HOME="$tmp/data" fish -c 'printf "%s\n" $fish_complete_path' |
-      grep -Fx "$fish_dir")"
-  check "man searches /usr/share/man" /usr/share/man \
-    "$(env -u MANPATH manpath 2>/dev/null | tr : '\n' | grep -Fx /usr/share/man)"
+  if have pkg-config "bash-completion's directory"; then
+    check "bash-completion's directory" "$bash_dir" \
+      "$(pkg-config --variable=completionsdir bash-completion)"
+  fi
+  if have zsh "zsh's search path"; then
+    check "zsh searches $zsh_dir" "$zsh_dir" \
+      "$(zsh -fc 'print -rl -- $fpath' | grep -Fx "$zsh_dir")"
+  fi
+  if have fish "fish's search path"; then
+    check "fish searches $fish_dir" "$fish_dir" \
+      "$(env -u XDG_DATA_DIRS XDG_CONFIG_HOME="$tmp/config" \
+        XDG_DATA_HOME="$tmp/data" fish -c 'printf "%s\n" $fish_complete_path' |
+        grep -Fx "$fish_dir")"
+  fi
+  if have manpath "man's search path"; then
+    check "man searches /usr/share/man" /usr/share/man \
+      "$(env -u MANPATH manpath 2>/dev/null | tr : '\n' | grep -Fx /usr/share/man)"
+  fi
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"

@@ -28,7 +28,7 @@ bench_prepare() {
     fi
   fi
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target kavrolin kavrolin_floor kavrolin_with_stdin \
+  cmake --build "$build" --target kavrolin kavrolin_floor kavrolin_with_stdin kavrolin_paired \
     kavrolin_make_banner kavrolin_bench_apply >/dev/null
   build=$(cd "$build" && pwd)
   benchBuild=$build

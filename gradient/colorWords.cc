@@ -29,29 +29,34 @@ namespace gradient {
 
 namespace {
 
-// The sequences of one colour, padded to fixed sizes so that they are
-// copied whole and the output end moved by what they hold.
+// The codes of a colour word: 38, 2 and the three bytes, which the style
+// text " #rrggbb" gives (its empty first word adds none).
+constexpr std::size_t kColorCodes = 5;
+
+// The sequences of one colour, copied whole for every character (the
+// opening's first kOpenCopy bytes, the closing's eight) and the output end
+// moved by what they hold. The opening has the room WriteOpening asks for.
 struct Sequences {
-  char open[24];
+  char open[styles::OpeningRoom(kColorCodes)];
   std::size_t openSize = 0;
   char close[8];
   std::size_t closeSize = 0;
 };
 
-// Fills `sequences` with what StyleSequence makes of the colour bytes `rgb`
-// (red in bits 16 to 23): the codes 38, 2 and the three bytes that the style
-// text " #rrggbb" gives (its empty first word adds none). `scratch` keeps its
-// storage from colour to colour.
-void setSequences(Sequences& sequences, std::uint32_t rgb,
-                  styles::Sequence& scratch) {
-  const std::uint64_t codes[] = {38, 2, rgb >> 16, (rgb >> 8) & 0xFF,
-                                 rgb & 0xFF};
-  styles::StyleSequence(codes, scratch);
-  // At most ESC "[38;2;255;255;255m", 19 bytes, and ESC "[0m", 4 bytes.
-  std::memcpy(sequences.open, scratch.open.data(), scratch.open.size());
-  sequences.openSize = scratch.open.size();
-  std::memcpy(sequences.close, scratch.close.data(), scratch.close.size());
-  sequences.closeSize = scratch.close.size();
+// The longest opening there is, ESC "[38;2;255;255;255m", fits in this.
+constexpr std::size_t kOpenCopy = 24;
+
+// Fills `sequences` with the sequences of the colour bytes `rgb` (red in
+// bits 16 to 23).
+void setSequences(Sequences& sequences, std::uint32_t rgb) {
+  const std::uint64_t codes[kColorCodes] = {38, 2, rgb >> 16,
+                                            (rgb >> 8) & 0xFF, rgb & 0xFF};
+  const char* const end = styles::WriteOpening(codes, sequences.open);
+  sequences.openSize = static_cast<std::size_t>(end - sequences.open);
+  static_assert(styles::kClosing.size() <= sizeof sequences.close);
+  std::memcpy(sequences.close, styles::kClosing.data(),
+              styles::kClosing.size());
+  sequences.closeSize = styles::kClosing.size();
 }
 
 // The size of the plain character that a byte leads: 1 for ASCII, 3 for the
@@ -137,14 +142,77 @@ struct Cursor {
   double i;
 };
 
+// Returns the size of the plain character at `at` (1 for ASCII, 3 for the
+// three-byte sequences of kPlainSizes with their two continuation bytes), or
+// 0 for anything else. REQUIRES: four bytes at `at`.
+//
+// The size depends on the lead byte alone (1 below 0x80, else 3), which
+// keeps the table and the continuation bytes off the chain from one
+// character to the next; they only decide whether it is 0. The continuation
+// bytes are checked for a three-byte sequence only: for ASCII mask and value
+// are both 0.
+inline std::size_t plainSize(const unsigned char* at) {
+  const unsigned lead = at[0];
+  const std::size_t characterSize = 1 + ((lead >> 6) & 2);
+  const unsigned three = lead >> 7;
+  const unsigned tail = unsigned{at[1]} << 8 | unsigned{at[2]};
+  const bool plain = kPlainSizes[lead] == characterSize &&
+                     (tail & (three * 0xC0C0)) == three * 0x8080;
+  return plain ? characterSize : 0;
+}
+
+// Writes the plain character at `at` of `characterSize` bytes between the
+// sequences of `colour` at `out`; returns the end. Fixed sizes are copied,
+// the opening's first kOpenCopy bytes, four bytes of the text and the whole
+// closing, and the end moved by what they hold; the window's slack takes the
+// rest.
+inline char* writePlain(char* out, const Sequences& colour,
+                        const unsigned char* at, std::size_t characterSize) {
+  std::memcpy(out, colour.open, kOpenCopy);
+  out += colour.openSize;
+  std::memcpy(out, at, 4);
+  out += characterSize;
+  std::memcpy(out, colour.close, sizeof colour.close);
+  return out + colour.closeSize;
+}
+
+// Writes the character at c.pos of the text `s` between the sequences of
+// `colour`, whatever its kind (U+FFFD for a bad byte), and moves the cursor
+// past it.
+inline Cursor writeCharacter(Cursor c, std::string_view s,
+                             const Sequences& colour) {
+  const unsigned char* const bytes =
+      reinterpret_cast<const unsigned char*>(s.data());
+  if (c.pos + 4 <= s.size()) {
+    if (const std::size_t characterSize = plainSize(bytes + c.pos)) {
+      return {c.pos + characterSize,
+              writePlain(c.out, colour, bytes + c.pos, characterSize), c.i};
+    }
+  }
+  const text::Rune rune = text::DecodeRune(s.substr(c.pos));
+  char* out = c.out;
+  std::memcpy(out, colour.open, kOpenCopy);
+  out += colour.openSize;
+  if (rune.size == 1 && bytes[c.pos] >= 0x80) {
+    // A byte of its own at or above 0x80 is always a bad one.
+    std::memcpy(out, "\xef\xbf\xbd", 3);
+    out += 3;
+  } else {
+    // A well-formed sequence is written back as it came in.
+    std::memcpy(out, bytes + c.pos, rune.size);
+    out += rune.size;
+  }
+  std::memcpy(out, colour.close, sizeof colour.close);
+  return {c.pos + rune.size, out + colour.closeSize, c.i};
+}
+
 // Writes the plain characters of the text `bytes` of `size` bytes from c.pos
-// on (ASCII, and the three-byte sequences of kPlainSizes with their two
-// continuation bytes), each between the sequences of `current`, adding `diff`
-// to the position after each, while the position is at most `limit`, the
-// output is short of `windowEnd` and four bytes of the text are left;
-// returns the cursor after them. Kept apart from its caller and free of
-// calls, so that the position stays in a register, and free of branches
-// that depend on the kind of character.
+// on, each between the sequences of `current`, adding `diff` to the position
+// after each, while the position is at most `limit`, the output is short of
+// `windowEnd` and four bytes of the text are left; returns the cursor after
+// them. Kept apart from its caller and free of calls, so that the position
+// stays in a register, and free of branches that depend on the kind of
+// character.
 [[gnu::noinline]] Cursor writePlainRun(Cursor c, const unsigned char* bytes,
                                        std::size_t size,
                                        const Sequences& current, double diff,
@@ -153,43 +221,101 @@ struct Cursor {
   char* out = c.out;
   double i = c.i;
   while (pos + 4 <= size) {
-    const unsigned char* const at = bytes + pos;
-    // The step to the next character depends on the lead byte alone (1
-    // below 0x80, else 3), which keeps the table and the continuation bytes
-    // off the chain from one character to the next; they only decide
-    // whether to stop. The continuation bytes are checked for a three-byte
-    // sequence only: for ASCII mask and value are both 0.
-    const unsigned lead = at[0];
-    const std::size_t characterSize = 1 + ((lead >> 6) & 2);
-    const unsigned three = lead >> 7;
-    const unsigned tail = unsigned{at[1]} << 8 | unsigned{at[2]};
-    if (kPlainSizes[lead] != characterSize ||
-        (tail & (three * 0xC0C0)) != three * 0x8080) {
-      break;
-    }
-    // Fixed sizes are copied, the whole sequences and four bytes of the
-    // text, and the end moved by what they hold; the window's slack takes
-    // the rest.
-    std::memcpy(out, current.open, sizeof current.open);
-    out += current.openSize;
-    std::memcpy(out, at, 4);
-    out += characterSize;
+    const std::size_t characterSize = plainSize(bytes + pos);
+    if (characterSize == 0) break;
+    out = writePlain(out, current, bytes + pos, characterSize);
     pos += characterSize;
-    std::memcpy(out, current.close, sizeof current.close);
-    out += current.closeSize;
     i += diff;
     if (!(i <= limit) || out >= windowEnd) break;
   }
   return {pos, out, i};
 }
 
-// Returns the three bytes of the colour word at position `t` as one number,
-// red in bits 16 to 23.
-std::uint32_t colorBytes(const color::LinearGradient& grad, double t) {
-  const color::Color c = grad.At(t);
+// Returns the three bytes of the colour word of `c` as one number, red in
+// bits 16 to 23.
+inline std::uint32_t bytesOf(const color::Color& c) {
   return std::uint32_t{color::ComponentByte(c.red)} << 16 |
          std::uint32_t{color::ComponentByte(c.green)} << 8 |
          std::uint32_t{color::ComponentByte(c.blue)};
+}
+
+// Returns the colour bytes at position `t`.
+inline std::uint32_t colorBytes(const color::LinearGradient& grad, double t) {
+  return bytesOf(grad.At(t));
+}
+
+// The colour being written: its sequences, its bytes, and for how many
+// characters in a row that took their bytes one by one it has held.
+struct Colour {
+  Sequences sequences;
+  std::uint32_t rgb = 0xFFFFFFFF;  // none yet: three bytes fit in 24 bits
+  std::size_t heldFor = 0;
+};
+
+// Where colours change every few characters (small banners), finding how
+// far a colour reaches costs more than taking the bytes of each character,
+// so the search starts once a colour has held for this many characters.
+constexpr std::size_t kSearchAfter = 16;
+
+// How many characters writeEachCharacter takes the colour bytes of at once.
+constexpr std::size_t kBatch = 16;
+
+// Where writeEachCharacter stopped, and the position of the last character
+// it wrote.
+struct EachCharacterEnd {
+  Cursor cursor;
+  double last;
+};
+
+// Writes up to kBatch characters of `s` from c.pos on, of every kind, each
+// between the sequences of the colour bytes at its own position; `colour`
+// follows them, its sequences made anew only where the bytes change. The
+// bytes of the whole batch are taken first, in a loop of their own, so that
+// the test for a change of colour waits on no division. `ahead` says that
+// the positions and the stops ascend; then the search for the pair of stops
+// is made once for a batch that one pair colours, and the writing stops early
+// once `colour` has held for kSearchAfter characters. It also stops once the
+// output reaches `windowEnd`. REQUIRES: c.pos < s.size().
+[[gnu::noinline]] EachCharacterEnd writeEachCharacter(
+    Cursor c, std::string_view s, const color::LinearGradient& grad,
+    double diff, Colour& colour, bool ahead, const char* windowEnd) {
+  double positions[kBatch];
+  double t = c.i;
+  for (double& position : positions) {
+    position = t;
+    t += diff;
+  }
+  std::uint32_t batch[kBatch];
+  // Over ascending stops the pair At picks never goes back as the position
+  // grows, so a batch whose first and last positions fall to one pair falls
+  // to it whole.
+  const std::size_t pair = grad.PairAt(positions[0]);
+  if (ahead && pair != color::LinearGradient::kNoPair &&
+      grad.PairAt(positions[kBatch - 1]) == pair) {
+    for (std::size_t k = 0; k < kBatch; ++k) {
+      batch[k] = bytesOf(grad.Between(pair, positions[k]));
+    }
+  } else {
+    for (std::size_t k = 0; k < kBatch; ++k) {
+      batch[k] = colorBytes(grad, positions[k]);
+    }
+  }
+  std::size_t heldFor = colour.heldFor;
+  double last = c.i;
+  for (std::size_t k = 0; k < kBatch && c.pos < s.size(); ++k) {
+    if (batch[k] != colour.rgb) {
+      setSequences(colour.sequences, batch[k]);
+      colour.rgb = batch[k];
+      heldFor = 0;
+    }
+    ++heldFor;
+    c = writeCharacter(c, s, colour.sequences);
+    last = c.i;
+    c.i += diff;
+    if ((ahead && heldFor >= kSearchAfter) || c.out >= windowEnd) break;
+  }
+  colour.heldFor = heldFor;
+  return {c, last};
 }
 
 // Returns a position, t or later, up to which every position from t gets the
@@ -242,25 +368,24 @@ std::string applyColorWords(std::string_view s,
   // The window's slack takes the fixed-size copies of one more character.
   constexpr std::size_t kWindow = 16 * 1024;
   constexpr std::size_t kSlack = 64;
-  styles::Sequence scratch;
-  Sequences current;
-  setSequences(current, 0xFFFFFF,
-               scratch);  // the longest opening sequence there is
-  const std::size_t perCharacter = current.openSize + current.closeSize;
+  Colour colour;
+  Sequences longest;
+  setSequences(longest, 0xFFFFFF);  // the longest opening sequence there is
+  const std::size_t perCharacter = longest.openSize + longest.closeSize;
   std::string result;
   // Reserved once, so that the window never moves the bytes written; only
-  // stray continuation bytes can ask for more (below).
+  // stray continuation bytes can ask for more (below). A text whose room
+  // fits in one window is written in one window of that room, so that no
+  // page past it is touched: every page of a small banner's output costs
+  // about as much as its characters.
   const std::size_t most = mostBytesUnlessStrays(s, perCharacter);
-  if (most <= result.max_size() - kWindow - kSlack) {
-    sys::ReserveBuffer(result, most + kWindow + kSlack);
+  const std::size_t window = std::min(kWindow, most);
+  const std::size_t room = most > kWindow ? most + kWindow : most;
+  if (room <= result.max_size() - kSlack) {
+    sys::ReserveBuffer(result, room + kSlack);
   }
-  result.resize(kWindow + kSlack);
-  char* out = result.data();
-  char* windowEnd = out + kWindow;
-
-  // Neighbouring characters mostly share their colour, and the sequences
-  // are only made again when the bytes change.
-  std::uint32_t currentRgb = 0xFFFFFFFF;  // no colour: three bytes fit in 24
+  result.resize(window + kSlack);
+  char* windowEnd = result.data() + window;
 
   // Positions only grow when the step is positive; only then do the bytes
   // found for one position tell about the next ones. Stops out of order or
@@ -271,64 +396,56 @@ std::string applyColorWords(std::string_view s,
                                           const color::ColorStop& b) {
                                          return !(a.position <= b.position);
                                        }) == grad.stops.end();
-  // Every position up to `limit` has the bytes of `current`; none yet.
-  double limit = std::numeric_limits<double>::quiet_NaN();
+  // While a colour holds for long, how far it reaches is searched for:
+  // every position from the last one written up to `limit` has the bytes of
+  // `colour`.
+  double limit = 0.0;
 
   const unsigned char* const bytes =
       reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t size = s.size();
-  // Carried by addition, as on the general path.
-  double i = 0.0;
-  std::size_t pos = 0;
-  while (pos < size) {
-    if (!ahead || !(i <= limit)) {
-      const std::uint32_t rgb = colorBytes(grad, i);
-      if (rgb != currentRgb) {
-        setSequences(current, rgb, scratch);
-        currentRgb = rgb;
-      }
-      if (ahead) limit = sameBytesUntil(grad, i, rgb, diff);
-    }
-    if (out >= windowEnd) {
-      const std::size_t used = static_cast<std::size_t>(out - result.data());
-      if (used + kWindow + kSlack > result.capacity()) {
+  // The position is carried by addition, as on the general path.
+  Cursor c{0, result.data(), 0.0};
+  while (c.pos < size) {
+    if (c.out >= windowEnd) {
+      const std::size_t used = static_cast<std::size_t>(c.out - result.data());
+      if (used + window + kSlack > result.capacity()) {
         // Strays have used up the room: make it once more for the rest of
         // the text, decoded exactly.
         sys::ReserveBuffer(
             result,
-            used + mostBytes(s.substr(pos), perCharacter) + kWindow + kSlack);
+            used + mostBytes(s.substr(c.pos), perCharacter) + window + kSlack);
       }
-      result.resize(used + kWindow + kSlack);
-      out = result.data() + used;
-      windowEnd = out + kWindow;
+      result.resize(used + window + kSlack);
+      c.out = result.data() + used;
+      windowEnd = c.out + window;
     }
-    const std::size_t runStart = pos;
-    const Cursor after = writePlainRun({pos, out, i}, bytes, size, current,
-                                       diff, limit, windowEnd);
-    pos = after.pos;
-    out = after.out;
-    i = after.i;
-    if (pos != runStart) continue;
-
+    if (!ahead || colour.heldFor < kSearchAfter) {
+      const EachCharacterEnd end = writeEachCharacter(c, s, grad, diff, colour,
+                                                      ahead, windowEnd);
+      c = end.cursor;
+      if (ahead && colour.heldFor >= kSearchAfter) {
+        limit = sameBytesUntil(grad, end.last, colour.rgb, diff);
+      }
+      continue;
+    }
+    if (!(c.i <= limit)) {
+      if (colorBytes(grad, c.i) != colour.rgb) {
+        // A new colour: its characters are taken one by one again.
+        colour.heldFor = 0;
+        continue;
+      }
+      limit = sameBytesUntil(grad, c.i, colour.rgb, diff);
+    }
+    const std::size_t runStart = c.pos;
+    c = writePlainRun(c, bytes, size, colour.sequences, diff, limit,
+                      windowEnd);
+    if (c.pos != runStart) continue;
     // Anything else, and the last three bytes of the text.
-    const text::Rune rune = text::DecodeRune(s.substr(pos));
-    std::memcpy(out, current.open, sizeof current.open);
-    out += current.openSize;
-    if (rune.size == 1 && bytes[pos] >= 0x80) {
-      // A byte of its own at or above 0x80 is always a bad one.
-      std::memcpy(out, "\xef\xbf\xbd", 3);
-      out += 3;
-    } else {
-      // A well-formed sequence is written back as it came in.
-      std::memcpy(out, bytes + pos, rune.size);
-      out += rune.size;
-    }
-    std::memcpy(out, current.close, sizeof current.close);
-    out += current.closeSize;
-    pos += rune.size;
-    i += diff;
+    c = writeCharacter(c, s, colour.sequences);
+    c.i += diff;
   }
-  result.resize(static_cast<std::size_t>(out - result.data()));
+  result.resize(static_cast<std::size_t>(c.out - result.data()));
   return result;
 }
 

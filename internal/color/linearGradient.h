@@ -41,27 +41,50 @@ struct LinearGradient {
   // A NaN `t` gives the first stop's colour, and a gradient without stops
   // gives black. Writes nothing.
   Color At(double t) const;
+
+  // Returns the index k of the pair of stops k and k + 1 whose colour At
+  // gives position `t`, or kNoPair where At gives a stop's own colour (no
+  // stops, `t` before the first stop or after the last, or NaN).
+  std::size_t PairAt(double t) const;
+
+  // Returns the colour that the pair of stops k and k + 1 gives position
+  // `t`, as At computes it for the pair it picks. REQUIRES: k + 1 <
+  // stops.size().
+  Color Between(std::size_t k, double t) const;
+
+  static constexpr std::size_t kNoPair = static_cast<std::size_t>(-1);
 };
 
 // Inline, since the banner takes one colour for every character it prints.
+inline std::size_t LinearGradient::PairAt(double t) const {
+  if (stops.empty()) return kNoPair;
+  if (stops.front().position > t) return kNoPair;
+  if (t > stops.back().position) return kNoPair;
+  // The first pair that holds t wins, so a t on a shared stop is taken from
+  // the pair on its left, with u = 1.
+  for (std::size_t k = 0; k + 1 < stops.size(); ++k) {
+    if (stops[k].position <= t && t <= stops[k + 1].position) return k;
+  }
+  // Only a NaN fails every comparison above.
+  return kNoPair;
+}
+
+inline Color LinearGradient::Between(std::size_t k, double t) const {
+  const ColorStop& a = stops[k];
+  const ColorStop& b = stops[k + 1];
+  const double u = (t - a.position) / (b.position - a.position);
+  return {a.color.red + (b.color.red - a.color.red) * u,
+          a.color.green + (b.color.green - a.color.green) * u,
+          a.color.blue + (b.color.blue - a.color.blue) * u};
+}
+
 inline Color LinearGradient::At(double t) const {
   if (stops.empty()) return {};
   if (stops.front().position > t) return stops.front().color;
   if (t > stops.back().position) return stops.back().color;
-  // The first pair that holds t wins, so a t on a shared stop is taken from
-  // the pair on its left, with u = 1.
-  for (std::size_t k = 0; k + 1 < stops.size(); ++k) {
-    const ColorStop& a = stops[k];
-    const ColorStop& b = stops[k + 1];
-    if (a.position <= t && t <= b.position) {
-      const double u = (t - a.position) / (b.position - a.position);
-      return {a.color.red + (b.color.red - a.color.red) * u,
-              a.color.green + (b.color.green - a.color.green) * u,
-              a.color.blue + (b.color.blue - a.color.blue) * u};
-    }
-  }
-  // Only a NaN fails every comparison above.
-  return stops.front().color;
+  const std::size_t k = PairAt(t);
+  // Only a NaN, or stops at no number, leave t in no pair.
+  return k != kNoPair ? Between(k, t) : stops.front().color;
 }
 
 // Collects colours for a LinearGradient with evenly spaced stops.

@@ -1,31 +1,55 @@
 #include "internal/styles/applyStyles.h"
 
+#include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 namespace styles {
 
 namespace {
 
 constexpr char escapeCode = '\x1b';
-// What follows the second escape code: the reset of every style.
-constexpr std::string_view kReset = "[0m";
+
+// The decimal digits of every byte value, padded to four bytes, and how
+// many of them there are: the banner's codes are all bytes, and copying
+// their digits whole is cheaper than dividing them out.
+struct ByteDigits {
+  char digits[4];
+  std::uint8_t size;
+};
+constexpr std::array<ByteDigits, 256> kByteDigits = [] {
+  std::array<ByteDigits, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    ByteDigits& entry = table[value];
+    if (value >= 100) entry.digits[entry.size++] = char('0' + value / 100);
+    if (value >= 10) entry.digits[entry.size++] = char('0' + value / 10 % 10);
+    entry.digits[entry.size++] = char('0' + value % 10);
+  }
+  return table;
+}();
 
 // Writes "[", the codes in decimal joined by ";", and "m" at `out`; returns
 // the end. REQUIRES: room for 2 + 21 bytes per code.
 char* writeCodeList(std::span<const std::uint64_t> codes, char* out) {
   *out++ = '[';
-  for (size_t k = 0; k < codes.size(); ++k) {
+  for (std::size_t k = 0; k < codes.size(); ++k) {
     if (k > 0) *out++ = ';';
-    // 2^64 - 1 has 20 decimal digits.
-    out = std::to_chars(out, out + 20, codes[k]).ptr;
+    if (codes[k] < kByteDigits.size()) {
+      const ByteDigits& entry = kByteDigits[codes[k]];
+      std::memcpy(out, entry.digits, sizeof entry.digits);
+      out += entry.size;
+    } else {
+      // 2^64 - 1 has 20 decimal digits.
+      out = std::to_chars(out, out + 20, codes[k]).ptr;
+    }
   }
   *out++ = 'm';
   return out;
 }
 
 // Appends the code list to `styleCodes`. A short list goes through a buffer
-// on the stack, since the banner asks for one at every change of colour.
+// on the stack.
 void appendCodeList(std::span<const std::uint64_t> codes,
                     std::string& styleCodes) {
   constexpr std::size_t kShortList = 8;
@@ -42,12 +66,10 @@ void appendCodeList(std::span<const std::uint64_t> codes,
 
 }  // namespace
 
-void StyleSequence(std::span<const std::uint64_t> codes, Sequence& sequence) {
-  // escapeANSI's two halves, with the code list where ApplyStyles puts it.
-  sequence.open.assign(1, escapeCode);
-  appendCodeList(codes, sequence.open);
-  sequence.close.assign(1, escapeCode);
-  sequence.close += kReset;
+char* WriteOpening(std::span<const std::uint64_t> codes, char* out) {
+  // escapeANSI's first half, with the code list where ApplyStyles puts it.
+  *out++ = escapeCode;
+  return writeCodeList(codes, out);
 }
 
 std::string ApplyStyles(std::string_view s,
@@ -60,11 +82,10 @@ std::string ApplyStyles(std::string_view s,
 
 std::string escapeANSI(std::string_view s) {
   std::string result;
-  result.reserve(s.size() + 1 + 1 + kReset.size());
+  result.reserve(s.size() + 1 + kClosing.size());
   result += escapeCode;
   result += s;
-  result += escapeCode;
-  result += kReset;
+  result += kClosing;
   return result;
 }
 

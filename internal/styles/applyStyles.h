@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_STYLES_APPLYSTYLES_H_
 #define KAVROLIN_INTERNAL_STYLES_APPLYSTYLES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,19 +10,20 @@
 
 namespace styles {
 
-// The two escape sequences around a styled text: `open` sets the codes
-// (ESC "[", the codes in decimal joined by ";", "m") and `close` resets them
-// (ESC "[0m").
-struct Sequence {
-  std::string open;
-  std::string close;
-};
+// The room WriteOpening needs for `codes` codes: ESC, "[", "m" and, for
+// each code, at most 20 digits and its ";".
+constexpr std::size_t OpeningRoom(std::size_t codes) { return 3 + 21 * codes; }
 
-// Sets `sequence` to the sequences that wrap a text in `codes`, reusing its
-// storage; ApplyStyles(s, codes) is open, s and close. With escapeANSI this is
-// the one place that spells the escape format: the banner's fast path takes
-// its bytes from here, once for every colour. Writes nothing.
-void StyleSequence(std::span<const std::uint64_t> codes, Sequence& sequence);
+// Writes at `out` the sequence that opens a text styled with `codes` (ESC
+// "[", the codes in decimal joined by ";", "m") and returns its end;
+// ApplyStyles(s, codes) is that sequence, s and kClosing. With escapeANSI
+// this is the one place that spells the escape format: the banner's fast
+// path takes its bytes from here, once for every colour. REQUIRES: room for
+// OpeningRoom(codes.size()) bytes at `out`.
+char* WriteOpening(std::span<const std::uint64_t> codes, char* out);
+
+// The sequence that closes every styled text: ESC "[0m".
+inline constexpr std::string_view kClosing = "\x1b[0m";
 
 // Returns `s` wrapped in one escape sequence that sets `codes`: ESC "[", the
 // codes in decimal joined by ";", "m", then `s` and ESC "[0m". With no codes

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "internal/color/hex.h"
@@ -49,9 +50,10 @@ constexpr std::size_t kOpenCopy = 24;
 // Fills `sequences` with the sequences of the colour bytes `rgb` (red in
 // bits 16 to 23).
 void setSequences(Sequences& sequences, std::uint32_t rgb) {
-  const std::uint64_t codes[kColorCodes] = {38, 2, rgb >> 16,
-                                            (rgb >> 8) & 0xFF, rgb & 0xFF};
-  const char* const end = styles::WriteOpening(codes, sequences.open);
+  const std::uint64_t codes[kColorCodes] = {38, 2, rgb >> 16, (rgb >> 8) & 0xFF,
+                                            rgb & 0xFF};
+  const char* const end = styles::WriteOpening(
+      std::span<const std::uint64_t, kColorCodes>(codes), sequences.open);
   sequences.openSize = static_cast<std::size_t>(end - sequences.open);
   static_assert(styles::kClosing.size() <= sizeof sequences.close);
   std::memcpy(sequences.close, styles::kClosing.data(),
@@ -421,8 +423,8 @@ std::string applyColorWords(std::string_view s,
       windowEnd = c.out + window;
     }
     if (!ahead || colour.heldFor < kSearchAfter) {
-      const EachCharacterEnd end = writeEachCharacter(c, s, grad, diff, colour,
-                                                      ahead, windowEnd);
+      const EachCharacterEnd end =
+          writeEachCharacter(c, s, grad, diff, colour, ahead, windowEnd);
       c = end.cursor;
       if (ahead && colour.heldFor >= kSearchAfter) {
         limit = sameBytesUntil(grad, end.last, colour.rgb, diff);
@@ -438,8 +440,7 @@ std::string applyColorWords(std::string_view s,
       limit = sameBytesUntil(grad, c.i, colour.rgb, diff);
     }
     const std::size_t runStart = c.pos;
-    c = writePlainRun(c, bytes, size, colour.sequences, diff, limit,
-                      windowEnd);
+    c = writePlainRun(c, bytes, size, colour.sequences, diff, limit, windowEnd);
     if (c.pos != runStart) continue;
     // Anything else, and the last three bytes of the text.
     c = writeCharacter(c, s, colour.sequences);

@@ -15,10 +15,12 @@ inline std::uint8_t ComponentByte(double component) {
   const double scaled = component * 255.0 + 0.5;
   // The conversion of a double to an integer is undefined outside the
   // integer's range, so such values are held first; inside 0 to 1 nothing is
-  // changed. The first test also catches NaN.
-  if (!(scaled >= 0.0)) return 0;
-  if (scaled >= 255.0) return 255;
-  return static_cast<std::uint8_t>(scaled);
+  // changed. The first test also takes NaN to 0. Written as selections
+  // rather than branches, so that a loop over many components can take them
+  // several at a time.
+  const double aboveZero = scaled > 0.0 ? scaled : 0.0;
+  const double held = aboveZero < 255.0 ? aboveZero : 255.0;
+  return static_cast<std::uint8_t>(held);
 }
 
 // Returns the colour word of `c`: "#" and, for red, green and blue in this

@@ -23,6 +23,12 @@ TEST(Hex, RoundsEachComponentToTwoLowerCaseDigits) {
       // Out of range (and NaN) stays two digits.
       {{1.5, -0.25, kNaN}, "#ff0000"},
       {{1.002, -0.0019, 1e300}, "#ff00ff"},
+      {{-std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::infinity(), -0.0},
+       "#00ff00"},
+      // Around the holds: just below 255 after scaling, and -0.5 / 255,
+      // which scales to 0 exactly.
+      {{254.49 / 255, -0.5 / 255, 254.5 / 255}, "#fe00ff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);

@@ -12,10 +12,11 @@ size_of() {
 
 # bench_prepare BUILD_DIR: installs hyperfine when it is missing (from Debian,
 # where apt-get exists; elsewhere it has to be on PATH), configures and builds
-# the Release tree, and sets kavrolin, floor, withStdin and work (a temporary
-# directory removed on exit). work/2KiB, work/100KiB and work/16MiB then each
-# hold txt/banner.txt and out, kavrolin's output, once three runs have given
-# the same bytes.
+# the Release tree, and sets kavrolin, floor, withStdin, paired and work (a
+# temporary directory removed on exit). The programs are copies in work/bin
+# (see fresh_copies). work/2KiB, work/100KiB and work/16MiB then each hold
+# txt/banner.txt and out, kavrolin's output, once three runs have given the
+# same bytes.
 bench_prepare() {
   local build=$1 name dir
   source scripts/ensure_packages.sh
@@ -32,12 +33,15 @@ bench_prepare() {
     kavrolin_make_banner kavrolin_bench_apply >/dev/null
   build=$(cd "$build" && pwd)
   benchBuild=$build
-  kavrolin=$build/kavrolin
-  floor=$build/bench/kavrolin_floor
-  withStdin=$build/bench/kavrolin_with_stdin
 
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
+  mkdir "$work/bin"
+  fresh_copies
+  kavrolin=$work/bin/kavrolin
+  floor=$work/bin/kavrolin_floor
+  withStdin=$work/bin/kavrolin_with_stdin
+  paired=$work/bin/kavrolin_paired
   for name in 2KiB:2048 100KiB:102400 16MiB:16777216; do
     dir=$work/${name%%:*}
     mkdir -p "$dir/txt"
@@ -51,6 +55,20 @@ bench_prepare() {
       "$(size_of "$dir/out")"
   done
   echo
+}
+
+# fresh_copies: copies the programs from the build tree to work/bin anew.
+# How fast a program starts depends on how its file lies in the page cache:
+# a file the linker has just written starts measurably slower (7 % here)
+# than a copy of it, as an installed program is, and two copies of the same
+# bytes can differ by 3 %. So the programs run from copies, made anew for
+# every round of the start-up figures, and the median over rounds takes in
+# many layouts.
+fresh_copies() {
+  rm -f "$work/bin/"*
+  cp "$benchBuild/kavrolin" "$benchBuild/bench/kavrolin_floor" \
+    "$benchBuild/bench/kavrolin_with_stdin" \
+    "$benchBuild/bench/kavrolin_paired" "$work/bin/"
 }
 
 # pair LABEL RUNS FORMULA COMMAND...: ROUNDS rounds of one hyperfine run of
@@ -113,5 +131,40 @@ pair() {
     }')
   read -r pairMedian pairLow pairHigh pairTimeA pairTimeB <<<"$summary"
   printf '%-56s %6.2fx  (rounds %s to %s; %s ms, %s ms)\n' "$label" \
+    "$pairMedian" "$pairLow" "$pairHigh" "$pairTimeA" "$pairTimeB"
+}
+
+# interleaved LABEL PAIRS COMMAND_A [ARG...] -- COMMAND_B [ARG...]: ROUNDS
+# rounds of kavrolin_paired, which runs the two commands in strictly
+# alternating pairs (PAIRS of them, in the working directory), each round on
+# fresh copies of the programs; each round's
+# figure is the median over its pairs of A's time divided by B's. Prints a
+# line with LABEL, the median of the rounds' figures, the lowest and highest
+# round, and the median over the rounds of the two commands' median times.
+interleaved() {
+  local label=$1 runs=$2 round
+  shift 2
+  local figures=()
+  for ((round = 1; round <= rounds; round++)); do
+    fresh_copies
+    figures+=("$("$paired" "$runs" "$@")") || return 1
+  done
+  local summary
+  summary=$(printf '%s\n' "${figures[@]}" | awk '
+    function median(v, n,   i, j, t) {
+      for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
+          t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+        }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { r[NR] = $1; a[NR] = $4; b[NR] = $5 }
+    END {
+      m = median(r, NR)
+      printf "%.3f %.3f %.3f %.3f %.3f\n", m, r[1], r[NR], median(a, NR),
+        median(b, NR)
+    }')
+  read -r pairMedian pairLow pairHigh pairTimeA pairTimeB <<<"$summary"
+  printf '%-56s %6.3fx  (rounds %s to %s; %s ms, %s ms)\n' "$label" \
     "$pairMedian" "$pairLow" "$pairHigh" "$pairTimeA" "$pairTimeB"
 }

@@ -4,9 +4,10 @@
  *   kavrolin_paired RUNS COMMAND_A [ARG...] -- COMMAND_B [ARG...]
  *
  * Each command runs RUNS times in pairs, A before B in even pairs and after
- * it in odd ones, after RUNS / 10 warm-up pairs (at least 2), with standard input and output on /dev/null
- * and in the working directory it was started in. A run is timed from the
- * spawn to the end of the wait on a monotonic clock. Prints one line:
+ * it in odd ones, after RUNS / 10 warm-up pairs (at least 2), with standard
+ * input and output on /dev/null and in the working directory it was started in.
+ * A run is timed from the spawn to the end of the wait on a monotonic clock.
+ * Prints one line:
  *
  *   RATIO LOW HIGH A_MS B_MS
  *
@@ -26,7 +27,7 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 static const char kUsage[] =
     "usage: kavrolin_paired RUNS COMMAND_A [ARG...] -- COMMAND_B [ARG...]\n";
@@ -39,7 +40,7 @@ static double Now(void) {
 
 /* Runs the command once with standard input and output on /dev/null;
  * returns its wall time in seconds, or a negative number if it failed. */
-static double TimeOnce(char **command, const posix_spawn_file_actions_t *io) {
+static double TimeOnce(char** command, const posix_spawn_file_actions_t* io) {
   const double start = Now();
   pid_t pid;
   if (posix_spawnp(&pid, command[0], io, NULL, command, environ) != 0) {
@@ -53,14 +54,14 @@ static double TimeOnce(char **command, const posix_spawn_file_actions_t *io) {
   return elapsed;
 }
 
-static int CompareDoubles(const void *a, const void *b) {
-  const double x = *(const double *)a;
-  const double y = *(const double *)b;
+static int CompareDoubles(const void* a, const void* b) {
+  const double x = *(const double*)a;
+  const double y = *(const double*)b;
   return (x > y) - (x < y);
 }
 
 /* The value at `fraction` of the sorted `values` (0.5 is the median). */
-static double Quantile(double *values, long count, double fraction) {
+static double Quantile(double* values, long count, double fraction) {
   qsort(values, (size_t)count, sizeof *values, CompareDoubles);
   const double at = fraction * (double)(count - 1);
   const long below = (long)at;
@@ -68,8 +69,8 @@ static double Quantile(double *values, long count, double fraction) {
   return values[below] + (values[above] - values[below]) * (at - (double)below);
 }
 
-int main(int argc, char **argv) {
-  char *end = NULL;
+int main(int argc, char** argv) {
+  char* end = NULL;
   const long runs = argc > 1 ? strtol(argv[1], &end, 10) : 0;
   int split = 0;
   for (int k = 2; k < argc; ++k) {
@@ -84,7 +85,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   argv[split] = NULL;
-  char **commands[2] = {argv + 2, argv + split + 1};
+  char** commands[2] = {argv + 2, argv + split + 1};
 
   posix_spawn_file_actions_t io;
   posix_spawn_file_actions_init(&io);
@@ -92,9 +93,9 @@ int main(int argc, char **argv) {
   posix_spawn_file_actions_addopen(&io, STDOUT_FILENO, "/dev/null", O_WRONLY,
                                    0);
 
-  double *times[2] = {malloc((size_t)runs * sizeof(double)),
+  double* times[2] = {malloc((size_t)runs * sizeof(double)),
                       malloc((size_t)runs * sizeof(double))};
-  double *ratios = malloc((size_t)runs * sizeof(double));
+  double* ratios = malloc((size_t)runs * sizeof(double));
   if (times[0] == NULL || times[1] == NULL || ratios == NULL) return 1;
   const long warmup = runs / 10 > 2 ? runs / 10 : 2;
   for (long run = -warmup; run < runs; ++run) {

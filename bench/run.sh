@@ -4,7 +4,9 @@
 # runs, then times kavrolin in paired runs against the floor program (plain C
 # that only writes as many bytes as kavrolin's output has) and against cat of
 # its own output through the same sink, and prints the ratios (medians over
-# ROUNDS rounds of paired hyperfine runs, with their spread) and peak memory.
+# ROUNDS rounds, with their spread) and peak memory. The start-up figures
+# come from strictly alternating runs (kavrolin_paired), the others from
+# hyperfine runs in alternating order.
 #
 #   bench/run.sh [BUILD_DIR]      default build/bench; ROUNDS=9 by default
 #
@@ -24,8 +26,12 @@ echo "Ratios, median of $rounds rounds of paired runs (times: median wall times 
 echo "the first and second command):"
 cd "$work/2KiB"
 size=$(size_of out)
-pair "2 KiB banner to /dev/null, wall, vs the floor" 500 'w[1] / w[2]' \
-  "$kavrolin" "$floor $size"
+interleaved "2 KiB banner to /dev/null, wall, vs the floor" 1000 \
+  "$kavrolin" -- "$floor" "$size"
+mkdir "$work/none"
+(cd "$work/none" &&
+  interleaved "no banner file, wall, vs the floor writing nothing" 1000 \
+    "$kavrolin" -- "$floor" 0)
 pair "2 KiB banner to /dev/null, wall, vs cat of its output" 300 'w[1] / w[2]' \
   "$kavrolin" "cat out"
 cd "$work/100KiB"

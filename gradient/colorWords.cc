@@ -347,21 +347,26 @@ struct EachCharacterEnd {
     }
   }
   std::size_t heldFor = colour.heldFor;
-  double last = c.i;
-  for (std::size_t k = 0; k < kBatch && c.pos < s.size(); ++k) {
-    if (batch[k] != colour.rgb) {
-      setSequences(colour.sequences, batch[k]);
-      colour.rgb = batch[k];
+  const std::size_t searchAfter =
+      ahead ? kSearchAfter : std::numeric_limits<std::size_t>::max();
+  std::size_t written = 0;
+  while (written < kBatch && c.pos < s.size()) {
+    const std::uint32_t rgb = batch[written];
+    if (rgb != colour.rgb) {
+      setSequences(colour.sequences, rgb);
+      colour.rgb = rgb;
       heldFor = 0;
     }
     ++heldFor;
+    ++written;
     c = writeCharacter(c, s, colour.sequences);
-    last = c.i;
-    c.i += diff;
-    if ((ahead && heldFor >= kSearchAfter) || c.out >= windowEnd) break;
+    if (heldFor >= searchAfter || c.out >= windowEnd) break;
   }
   colour.heldFor = heldFor;
-  return {c, last};
+  // The positions of the batch are the ones the characters take, one by
+  // one; at least one character has been written.
+  c.i = written < kBatch ? positions[written] : t;
+  return {c, positions[written - 1]};
 }
 
 // Returns a position, t or later, up to which every position from t gets the

@@ -73,10 +73,14 @@ awk -v k="$kavrolinPeak" -v f="$floorPeak" -v b="$bound" 'BEGIN {
 }'
 
 echo
-echo "Micro-benchmark of Apply (bytes_per_second counts input bytes):"
-"$benchBuild/bench/kavrolin_bench_apply" --benchmark_format=csv 2>/dev/null |
-  awk -F, '/^"BM_Apply/ {
+echo "Micro-benchmark of Apply, median of $rounds repetitions (bytes_per_second"
+echo "counts input bytes):"
+"$benchBuild/bench/kavrolin_bench_apply" --benchmark_format=csv \
+  --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true \
+  2>/dev/null |
+  awk -F, '/^"BM_Apply\/[^"]*_median"/ {
     gsub(/"/, "", $1)
+    sub(/_median$/, "", $1)
     nsPerByte = 1e9 / $6
     printf "%-16s %8.2f ns per input byte, %7.1f MiB/s in, %7.1f MiB/s out\n",
       $1, nsPerByte, $6 / 1048576, $(NF) / 1048576

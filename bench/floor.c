@@ -20,7 +20,7 @@
 
 static const char kUsage[] = "usage: kavrolin_floor BYTES [large]\n";
 
-static int ParseSize(const char *text, size_t *size) {
+static int ParseSize(const char* text, size_t* size) {
   size_t value = 0;
   if (*text == '\0') return 0;
   for (; *text != '\0'; ++text) {
@@ -33,10 +33,10 @@ static int ParseSize(const char *text, size_t *size) {
   return 1;
 }
 
-static char *Allocate(size_t size, int large) {
+static char* Allocate(size_t size, int large) {
   const size_t kLargePage = (size_t)2 << 20;
   if (!large || size < kLargePage) return malloc(size > 0 ? size : 1);
-  void *buffer = NULL;
+  void* buffer = NULL;
   if (posix_memalign(&buffer, kLargePage, size) != 0) return NULL;
 #ifdef MADV_HUGEPAGE
   /* Advice only: a kernel that refuses it leaves the buffer as it was. */
@@ -45,7 +45,7 @@ static char *Allocate(size_t size, int large) {
   return buffer;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   size_t size = 0;
   const int large = argc == 3 && strcmp(argv[2], "large") == 0;
   if (argc < 2 || argc > 3 || (argc == 3 && !large) ||
@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
     (void)!write(STDERR_FILENO, kUsage, sizeof kUsage - 1);
     return 2;
   }
-  char *buffer = Allocate(size, large);
+  char* buffer = Allocate(size, large);
   if (buffer == NULL) return 1;
   memset(buffer, 'x', size);
   size_t done = 0;

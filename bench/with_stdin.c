@@ -13,7 +13,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
     fputs("usage: kavrolin_with_stdin FILE PROGRAM [ARG...]\n", stderr);
     return 2;

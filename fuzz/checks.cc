@@ -649,8 +649,7 @@ std::string JudgeBanner(std::string_view input, std::string_view out) {
     }
     const std::string at = " at character " + std::to_string(k);
     const double t = static_cast<double>(k) / max;
-    if (k == 0 &&
-        (color.red != 0 || color.green != 255 || color.blue != 255)) {
+    if (k == 0 && (color.red != 0 || color.green != 255 || color.blue != 255)) {
       return "the first character is not cyan";
     }
     if (color.red < last.red || color.green > last.green ||

@@ -6,8 +6,8 @@
 #include "cli/run.h"
 #include "cmd/root.h"
 #include "gtest/gtest.h"
-#include "tests/support/expected_output.h"
 #include "tests/support/capture.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 

@@ -77,9 +77,8 @@ fresh_copies() {
 # change of load on the machine does not always favour the same one. FORMULA
 # is an awk expression over w[i], the median wall time of command i in the
 # round, and c[i], its mean user plus system time; the figure is its median
-# over the rounds, with the spread (lowest to highest round). Prints a line
-# with LABEL, the figure and the median over the rounds of the first two
-# commands' wall times, and sets pairMedian, pairLow and pairHigh. The
+# over the rounds, with the spread (lowest to highest round). Prints and sets
+# as summarize does, with the first two commands' wall times. The
 # commands run without a shell, with their output to /dev/null; pairShell=sh
 # before the call runs them through sh (for pipes).
 pair() {
@@ -111,11 +110,38 @@ pair() {
         w[i] = $4
         c[i] = $5 + $6
       }
-      END { printf "%.4f %.6f %.6f\n", '"$formula"', w[1], w[2] }' \
-      "$work/round.csv")")
+      END {
+        printf "%.4f %.6f %.6f\n", '"$formula"', w[1] * 1000, w[2] * 1000
+      }' "$work/round.csv")")
   done
-  local summary
-  summary=$(printf '%s\n' "${figures[@]}" | awk '
+  summarize "$label" 2 < <(printf '%s\n' "${figures[@]}")
+}
+
+# interleaved LABEL PAIRS COMMAND_A [ARG...] -- COMMAND_B [ARG...]: ROUNDS
+# rounds of kavrolin_paired, which runs the two commands in strictly
+# alternating pairs (PAIRS of them, in the working directory), each round on
+# fresh copies of the programs; each round's figure is the median over its
+# pairs of A's time divided by B's. Prints as summarize does.
+interleaved() {
+  local label=$1 runs=$2 round
+  shift 2
+  local figures=()
+  for ((round = 1; round <= rounds; round++)); do
+    fresh_copies
+    figures+=("$("$paired" "$runs" "$@")") || return 1
+  done
+  # kavrolin_paired prints RATIO LOW HIGH A_MS B_MS.
+  summarize "$label" 3 < <(printf '%s\n' "${figures[@]}" |
+    awk '{ print $1, $4, $5 }')
+}
+
+# summarize LABEL DIGITS: reads one line "RATIO A_MS B_MS" for each round
+# and prints LABEL, the median of the ratios to DIGITS decimals, the lowest
+# and highest round, and the median over the rounds of the two times; sets
+# pairMedian, pairLow, pairHigh, pairTimeA and pairTimeB.
+summarize() {
+  local label=$1 digits=$2 summary
+  summary=$(awk -v digits="$digits" '
     function median(v, n,   i, j, t) {
       for (i = 2; i <= n; i++)
         for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
@@ -125,46 +151,13 @@ pair() {
     }
     { r[NR] = $1; a[NR] = $2; b[NR] = $3 }
     END {
+      # median() sorts the ratios, so r[1] and r[NR] are the extremes.
+      f = "%." digits "f"
       m = median(r, NR)
-      printf "%.2f %.2f %.2f %.3f %.3f\n", m, r[1], r[NR],
-        median(a, NR) * 1000, median(b, NR) * 1000
-    }')
-  read -r pairMedian pairLow pairHigh pairTimeA pairTimeB <<<"$summary"
-  printf '%-56s %6.2fx  (rounds %s to %s; %s ms, %s ms)\n' "$label" \
-    "$pairMedian" "$pairLow" "$pairHigh" "$pairTimeA" "$pairTimeB"
-}
-
-# interleaved LABEL PAIRS COMMAND_A [ARG...] -- COMMAND_B [ARG...]: ROUNDS
-# rounds of kavrolin_paired, which runs the two commands in strictly
-# alternating pairs (PAIRS of them, in the working directory), each round on
-# fresh copies of the programs; each round's
-# figure is the median over its pairs of A's time divided by B's. Prints a
-# line with LABEL, the median of the rounds' figures, the lowest and highest
-# round, and the median over the rounds of the two commands' median times.
-interleaved() {
-  local label=$1 runs=$2 round
-  shift 2
-  local figures=()
-  for ((round = 1; round <= rounds; round++)); do
-    fresh_copies
-    figures+=("$("$paired" "$runs" "$@")") || return 1
-  done
-  local summary
-  summary=$(printf '%s\n' "${figures[@]}" | awk '
-    function median(v, n,   i, j, t) {
-      for (i = 2; i <= n; i++)
-        for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
-          t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-        }
-      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
-    { r[NR] = $1; a[NR] = $4; b[NR] = $5 }
-    END {
-      m = median(r, NR)
-      printf "%.3f %.3f %.3f %.3f %.3f\n", m, r[1], r[NR], median(a, NR),
+      printf f " " f " " f " %.3f %.3f\n", m, r[1], r[NR], median(a, NR),
         median(b, NR)
     }')
   read -r pairMedian pairLow pairHigh pairTimeA pairTimeB <<<"$summary"
-  printf '%-56s %6.3fx  (rounds %s to %s; %s ms, %s ms)\n' "$label" \
+  printf "%-56s %6.${digits}fx  (rounds %s to %s; %s ms, %s ms)\n" "$label" \
     "$pairMedian" "$pairLow" "$pairHigh" "$pairTimeA" "$pairTimeB"
 }

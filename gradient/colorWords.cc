@@ -307,6 +307,7 @@ constexpr std::size_t kSearchAfter = 16;
 
 // How many characters writeEachCharacter takes the colour bytes of at once.
 constexpr std::size_t kBatch = 16;
+static_assert(kBatch % 2 == 0, "bytesBetween takes two positions at a time");
 
 // Where writeEachCharacter stopped, and the position of the last character
 // it wrote.

@@ -65,7 +65,7 @@ inline std::size_t LinearGradient::PairAt(double t) const {
   for (std::size_t k = 0; k + 1 < stops.size(); ++k) {
     if (stops[k].position <= t && t <= stops[k + 1].position) return k;
   }
-  // Only a NaN fails every comparison above.
+  // Only a NaN, or stops at no number, fail every comparison above.
   return kNoPair;
 }
 

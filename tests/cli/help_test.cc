@@ -42,15 +42,7 @@ TEST(UsageText, CompletionCommandHasAliasesAndNoFlagsMark) {
   complete.disableFlagsInUseLine = true;
   complete.parent = &root;
   cli::AddHelpFlag(complete);
-  EXPECT_EQ(cli::UsageText(complete),
-            "Usage:\n"
-            "  kavrolin __complete [command-line]\n"
-            "\n"
-            "Aliases:\n"
-            "  __complete, __completeNoDesc\n"
-            "\n"
-            "Flags:\n"
-            "  -h, --help   help for __complete\n");
+  EXPECT_EQ(cli::UsageText(complete), expected::kHiddenCompleteUsage);
 }
 
 TEST(UsageText, InvocationLineCarriesFlagsMarkOnlyWhereItBelongs) {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by bench/run.sh and bench/compare.sh from the repository root.
 # bench_prepare builds a Release tree and the benchmark banners; pair times
 # commands in paired hyperfine runs. Needs bash 3.2 or later (macOS's works).
@@ -28,7 +29,8 @@ bench_prepare() {
       return 1
     fi
   fi
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKAVROLIN_BUILD_TESTS=OFF -DKAVROLIN_BUILD_BENCHMARKS=ON >/dev/null
   cmake --build "$build" --target kavrolin kavrolin_floor kavrolin_with_stdin kavrolin_paired \
     kavrolin_make_banner kavrolin_bench_apply >/dev/null
   build=$(cd "$build" && pwd)
@@ -39,7 +41,9 @@ bench_prepare() {
   mkdir "$work/bin"
   fresh_copies
   kavrolin=$work/bin/kavrolin
+  # shellcheck disable=SC2034  # read by the scripts that source this file
   floor=$work/bin/kavrolin_floor
+  # shellcheck disable=SC2034  # read by the scripts that source this file
   withStdin=$work/bin/kavrolin_with_stdin
   paired=$work/bin/kavrolin_paired
   for name in 2KiB:2048 100KiB:102400 16MiB:16777216; do

@@ -38,7 +38,7 @@ cd "$work/100KiB"
 pair "100 KiB banner to /dev/null, wall, vs cat of its output" 100 \
   'w[1] / w[2]' "$kavrolin" "cat out"
 cd "$work/16MiB"
-pairShell=sh pair "16 MiB banner into a pipe, wall, vs cat of its output" 10 \
+pairShell="sh" pair "16 MiB banner into a pipe, wall, vs cat of its output" 10 \
   'w[1] / w[2]' "$kavrolin | cat >/dev/null" "cat out | cat >/dev/null"
 pair "16 MiB banner to /dev/null, wall, vs cat of its output" 10 \
   'w[1] / w[2]' "$kavrolin" "cat out"
@@ -51,8 +51,8 @@ pair "16 MiB banner to /dev/null, CPU, vs floor (plain malloc)" 10 \
 # peak COMMAND...: the median over five runs of the peak resident set in KiB
 # (GNU time's %M on Linux, BSD time's -l in bytes on macOS).
 peak() {
-  local k
-  for k in 1 2 3 4 5; do
+  local _
+  for _ in 1 2 3 4 5; do
     if [ "$(uname -s)" = Darwin ]; then
       /usr/bin/time -l "$@" 2>&1 >/dev/null |
         awk '/maximum resident set size/ { print int($1 / 1024) }'

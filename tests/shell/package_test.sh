@@ -24,6 +24,17 @@ prefix=$3
 tar_linking=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# This test sees only these tools: those that cpack, dpkg-shlibdeps, lintian
+# and man run, and the shells whose search paths it reads. The packaged
+# programs run from where they were unpacked, never an installed kavrolin.
+here=.
+[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
+sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod col cpack dpkg \
+  dpkg-deb dpkg-query dpkg-shlibdeps env file find fish gcc grep groff gunzip \
+  gzip lexgrog lintian locale man manpath md5sum mkdir nproc nroff objdump \
+  pkg-config preconv readelf rm sed sort strings tar tbl tr troff uname xargs \
+  zsh || exit 1
+export PATH=$tmp/tools
 passed=0
 failed=0
 skipped=0

@@ -156,7 +156,7 @@ complete_line() {
   local -a shown=("${COMPREPLY[@]}")
   if ((${#shown[@]} == 0)) && [[ $registered == *"-o default"* &&
     $options != *"+o default"* ]]; then
-    shown=($(files_for "$current"))
+    mapfile -t shown < <(files_for "$current")
   elif [[ $options == *"-o filenames"* ]]; then
     for i in "${!shown[@]}"; do
       [[ -d ${shown[i]} ]] && shown[i]+=/
@@ -182,8 +182,12 @@ words_for_files() {
   done
 }
 
+# Prints the words of WORDS (separated by blanks or lines) sorted, on one
+# line.
 sorted() {
-  printf '%s\n' $1 | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+  local -a words
+  read -r -d '' -a words <<<"$1"
+  printf '%s\n' "${words[@]}" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
 }
 
 # Compares one result: check NAME WANT GOT.

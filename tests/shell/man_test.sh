@@ -68,7 +68,8 @@ page_flags=$(mandoc -Tascii "$page" | sed 's/.\x08//g' |
 
 if [[ $help_flags != "$page_flags" ]]; then
   printf 'FAIL: the man page lists other flags than the help text\n'
-  printf '  help text: %s\n  man page:  %s\n' "$(echo $help_flags)" "$(echo $page_flags)"
+  printf '  help text: %s\n  man page:  %s\n' "${help_flags//$'\n'/ }" \
+    "${page_flags//$'\n'/ }"
   failed=$((failed + 1))
 else
   passed=$((passed + 1))

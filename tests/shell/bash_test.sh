@@ -232,6 +232,8 @@ directive_rows=(
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__completeNoDesc][--toggle=al]'
   'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__completeNoDesc][--out=]'
   ':16|kavrolin --dir=|--dir=beta/|[__completeNoDesc][--dir=]'
+  'zip\n:8|kavrolin al||[__completeNoDesc][al]'
+  ':16|kavrolin al||[__completeNoDesc][al]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
   'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
   '|kavrolin al||[__completeNoDesc][al]'

@@ -230,6 +230,8 @@ directive_rows=(
   ':16|kavrolin |beta/|[__completeNoDesc][]'
   ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__completeNoDesc][--toggle=al]'
+  '\n:0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
+  '\n:8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
   'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__completeNoDesc][--out=]'
   ':16|kavrolin --dir=|--dir=beta/|[__completeNoDesc][--dir=]'
   'zip\n:8|kavrolin al||[__completeNoDesc][al]'

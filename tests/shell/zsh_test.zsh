@@ -211,6 +211,8 @@ directive_rows=(
   ':16|kavrolin |beta/|[__complete][]'
   ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]'
+  '\n:0|kavrolin al|alpha.txt alps.log|[__complete][al]'
+  '\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
   'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]'
   ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'

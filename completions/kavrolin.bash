@@ -87,6 +87,7 @@ _kavrolin() {
       ;;
   esac
   program=${words[0]}
+  # shellcheck disable=SC2088 # the word as typed holds a literal "~"
   case $program in
     "~/"*) program=$HOME/${program#"~/"} ;;
   esac

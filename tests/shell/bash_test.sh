@@ -28,30 +28,63 @@ load=$(absolute "$1")
 program=$(absolute "$2")
 table=$3
 [[ $table == directives ]] || table=$(absolute "$table")
+here=.
+[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
+loader=/usr/share/bash-completion/bash_completion
+if [[ -d $load && ! -f $loader ]]; then
+  echo "SKIP: the bash-completion package's loader $loader is not installed"
+  exit 77
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The test, the completion function and the stand-in run only these tools,
+# and find kavrolin only in $tmp/bin: never an installed one.
+sh "$here/tools_path.sh" "$tmp/tools" cat ln mkdir rm sed sort tr || exit 1
+export PATH="$tmp/bin:$tmp/tools"
 mkdir "$tmp/bin" "$tmp/work" "$tmp/work/beta"
 : >"$tmp/work/alpha.txt"
 : >"$tmp/work/alps.log"
 ln -s "$program" "$tmp/bin/kavrolin"
-export PATH="$tmp/bin:$PATH"
 export KAVROLIN_TEST_LOG="$tmp/log" KAVROLIN_TEST_ANSWER="$tmp/answer"
 unset BASH_COMP_DEBUG_FILE
 cd "$tmp/work" || exit 1
 
 if [[ -d $load ]]; then
-  # The loader looks for completions/NAME under each directory of
-  # XDG_DATA_DIRS and under its own directory.
-  XDG_DATA_DIRS=$load
-  BASH_COMPLETION_USER_DIR=$tmp/none
-  source /usr/share/bash-completion/bash_completion
-  __load_completion kavrolin
+  # The loader reads no file of the system's or the user's besides itself
+  # (/etc/bash_completion.d, ~/.bash_completion), and looks for
+  # completions/NAME under the user's directory (here an empty one), under
+  # each directory of XDG_DATA_DIRS and last under its own directory, where
+  # an installed kavrolin's script may be: the check below tells which file
+  # it took.
+  want_file=$load/bash-completion/completions/kavrolin
+  # shellcheck source=/dev/null # the system's, outside the tree
+  BASH_COMPLETION_COMPAT_DIR=$tmp/none BASH_COMPLETION_USER_FILE=$tmp/none \
+    source "$loader"
+  XDG_DATA_DIRS=$load BASH_COMPLETION_USER_DIR=$tmp/none \
+    __load_completion kavrolin
 else
+  want_file=$load
+  # shellcheck source=/dev/null # the script under test, named at run time
   source "$load"
 fi
 if ! registered=$(complete -p kavrolin 2>/dev/null); then
   echo "FAIL: loading $load registered no completion for kavrolin"
+  exit 1
+fi
+# The file that defined the function registered for kavrolin ("declare -F"
+# prints the name, the line and the file under extdebug).
+function_file() {
+  local name line file
+  [[ $registered =~ -F\ ([^ ]+) ]] || return
+  shopt -s extdebug
+  read -r name line file <<<"$(declare -F "${BASH_REMATCH[1]}")"
+  shopt -u extdebug
+  printf '%s\n' "$file"
+}
+if [[ $(function_file) != "$want_file" ]]; then
+  printf 'FAIL: the completion comes from [%s], not from %s\n' \
+    "$(function_file)" "$want_file"
   exit 1
 fi
 
@@ -123,7 +156,7 @@ complete_line() {
   local -a shown=("${COMPREPLY[@]}")
   if ((${#shown[@]} == 0)) && [[ $registered == *"-o default"* &&
     $options != *"+o default"* ]]; then
-    shown=($(files_for "$current"))
+    mapfile -t shown < <(files_for "$current")
   elif [[ $options == *"-o filenames"* ]]; then
     for i in "${!shown[@]}"; do
       [[ -d ${shown[i]} ]] && shown[i]+=/
@@ -149,8 +182,12 @@ words_for_files() {
   done
 }
 
+# Prints the words of WORDS (separated by blanks or lines) sorted, on one
+# line.
 sorted() {
-  printf '%s\n' $1 | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+  local -a words
+  read -r -d '' -a words <<<"$1"
+  printf '%s\n' "${words[@]}" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
 }
 
 # Compares one result: check NAME WANT GOT.
@@ -193,8 +230,12 @@ directive_rows=(
   ':16|kavrolin |beta/|[__completeNoDesc][]'
   ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__completeNoDesc][--toggle=al]'
+  '\n:0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
+  '\n:8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
   'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__completeNoDesc][--out=]'
   ':16|kavrolin --dir=|--dir=beta/|[__completeNoDesc][--dir=]'
+  'zip\n:8|kavrolin al||[__completeNoDesc][al]'
+  ':16|kavrolin al||[__completeNoDesc][al]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
   'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
   '|kavrolin al||[__completeNoDesc][al]'

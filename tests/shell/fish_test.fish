@@ -16,20 +16,24 @@ set -l table $argv[3]
 test $table = directives; or set table (realpath -- $table)
 
 # fish finds its vendor directories through XDG_DATA_DIRS when it starts, so
-# the test runs in a fresh fish that has it set, and no user configuration.
-# Its standard error goes to a file: the commands that a completion runs write
-# there, past any redirection of `complete -C`, as they would write onto the
-# user's command line.
+# the test runs in a fresh fish that has it set (to LOAD, or to an empty
+# directory), and no user configuration. Its standard error goes to a file:
+# the commands that a completion runs write there, past any redirection of
+# `complete -C`, as they would write onto the user's command line.
 if not set -q KAV_FISH_INNER
     set -l tmp (mktemp -d)
-    mkdir -p $tmp/bin $tmp/work/beta $tmp/config $tmp/data
+    # Both fish, the completion and the stand-in run only these tools, and
+    # find kavrolin only in $tmp/bin: never an installed one.
+    sh (status dirname)/tools_path.sh $tmp/tools cat env fish ln mkdir rm sort touch
+    or exit 1
+    set -x PATH $tmp/tools
+    mkdir -p $tmp/bin $tmp/work/beta $tmp/home $tmp/config $tmp/data $tmp/share
     touch $tmp/work/alpha.txt $tmp/work/alps.log
     ln -s $program $tmp/bin/kavrolin
-    set -l data_dirs /usr/local/share /usr/share
+    set -l data_dirs $tmp/share
     test -d $load; and set data_dirs $load
-    env KAV_FISH_INNER=$tmp PATH=$tmp/bin:$PATH \
-        XDG_DATA_DIRS=(string join : $data_dirs) \
-        XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
+    env KAV_FISH_INNER=$tmp PATH=$tmp/bin:$tmp/tools XDG_DATA_DIRS=$data_dirs \
+        HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
         KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer \
         fish (status filename) $load $program $table 2>>$tmp/stderr
     set -l result $status
@@ -43,8 +47,37 @@ if not set -q KAV_FISH_INNER
 end
 
 set -e BASH_COMP_DEBUG_FILE
+# As set for the test, whatever the system's configuration made of it.
+set -gx PATH $KAV_FISH_INNER/bin $KAV_FISH_INNER/tools
 cd $KAV_FISH_INNER/work
-test -d $load; or source $load
+
+# fish also loads completions and functions from directories of its own
+# outside XDG_DATA_DIRS, such as /usr/share/fish/vendor_completions.d, where
+# an installed kavrolin.fish would win over LOAD. Only the directories under
+# LOAD and the test's own (empty) ones stay, and fish's functions.
+function __kav_test_dirs --inherit-variable load
+    set -l tops $KAV_FISH_INNER/
+    test -d $load; and set -a tops $load/
+    for dir in $argv
+        for top in $tops
+            if test (string sub -l (string length -- $top) -- $dir) = $top
+                echo $dir
+                break
+            end
+        end
+    end
+end
+set fish_complete_path (__kav_test_dirs $fish_complete_path)
+set fish_function_path (__kav_test_dirs $fish_function_path) $__fish_data_dir/functions
+if test -d $load
+    set -l want $load/fish/vendor_completions.d
+    if not contains -- $want $fish_complete_path
+        echo "FAIL: fish does not search $want"
+        exit 1
+    end
+else
+    source $load
+end
 
 set -g passed 0
 set -g failed 0
@@ -117,6 +150,8 @@ else
         ':16|kavrolin |beta/|[__complete][]' \
         ':0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
         ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]' \
+        '\n:0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
+        '\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
         'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]' \
         ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]' \
         '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]' \
@@ -135,6 +170,13 @@ else
     set -l got (complete -C 'kavrolin --t')
     check descriptions (printf '%s\t%s' --two 'The second') "$got"
 end
+
+# Had the completion come from elsewhere than LOAD (such as an installed
+# kavrolin.fish), the results would say nothing of the script.
+set -l want_source $load
+test -d $load; and set want_source $load/fish/vendor_completions.d/kavrolin.fish
+check "the completion function's file" $want_source \
+    (functions --details __kavrolin_complete)
 
 echo "$passed passed, $failed failed"
 test $failed -eq 0

@@ -16,6 +16,13 @@ here=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
+# This test and the ones it runs see only these tools (those of the shell
+# tests, cmake, and man with what it runs to format a page), so that the
+# program they run is the one under $prefix, never an installed kavrolin.
+sh "$here/tools_path.sh" "$tmp/tools" bash cat cmake col env find fish grep \
+  ln locale man mkdir mktemp mv nroff preconv realpath rm sed sh sort tbl \
+  touch tr zsh || exit 1
+export PATH=$tmp/tools
 passed=0
 failed=0
 skipped=0
@@ -61,8 +68,14 @@ run "installed files" files_are bin/kavrolin share/man/man1/kavrolin.1 \
 
 program=$prefix/bin/kavrolin
 cases=$here/cases.txt
-run "bash, through the bash-completion loader" \
-  bash "$here/bash_test.sh" "$prefix/share" "$program" "$cases"
+loader=/usr/share/bash-completion/bash_completion
+if [[ -f $loader ]]; then
+  run "bash, through the bash-completion loader" \
+    bash "$here/bash_test.sh" "$prefix/share" "$program" "$cases"
+else
+  echo "SKIP: bash-completion's loader $loader is not installed: bash completion through it"
+  skipped=$((skipped + 1))
+fi
 run "bash, sourced" bash "$here/bash_test.sh" \
   "$prefix/share/bash-completion/completions/kavrolin" "$program" "$cases"
 have zsh "zsh completion" && run "zsh, through compinit" zsh -f \

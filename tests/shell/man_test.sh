@@ -13,6 +13,14 @@ version=$3
 passed=0
 failed=0
 
+# The test sees only these tools; the program runs by its path.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+here=.
+[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
+sh "$here/tools_path.sh" "$tmp/tools" grep mandoc rm sed sort tail || exit 1
+export PATH=$tmp/tools
+
 if ! command -v mandoc >/dev/null; then
   echo "SKIP: mandoc is not installed"
   exit 77
@@ -60,7 +68,8 @@ page_flags=$(mandoc -Tascii "$page" | sed 's/.\x08//g' |
 
 if [[ $help_flags != "$page_flags" ]]; then
   printf 'FAIL: the man page lists other flags than the help text\n'
-  printf '  help text: %s\n  man page:  %s\n' "$(echo $help_flags)" "$(echo $page_flags)"
+  printf '  help text: %s\n  man page:  %s\n' "${help_flags//$'\n'/ }" \
+    "${page_flags//$'\n'/ }"
   failed=$((failed + 1))
 else
   passed=$((passed + 1))

@@ -24,6 +24,17 @@ prefix=$3
 tar_linking=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# This test sees only these tools: those that cpack, dpkg-shlibdeps, lintian
+# and man run, and the shells whose search paths it reads. The packaged
+# programs run from where they were unpacked, never an installed kavrolin.
+here=.
+[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
+sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod col cpack dpkg \
+  dpkg-deb dpkg-query dpkg-shlibdeps env file find fish gcc grep groff gunzip \
+  gzip lexgrog lintian locale man manpath md5sum mkdir nproc nroff objdump \
+  pkg-config preconv readelf rm sed sort strings tar tbl tr troff uname xargs \
+  zsh || exit 1
+export PATH=$tmp/tools
 passed=0
 failed=0
 skipped=0
@@ -65,8 +76,12 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp" "${generators[@]}" \
   exit 1
 fi
 
+# The arguments, or the lines of standard input, sorted on one line.
 lines() {
-  printf '%s\n' "$@" | sort | tr '\n' ' '
+  printf '%s\n' "$@" | lines_of
+}
+lines_of() {
+  sort | tr '\n' ' '
 }
 
 # The absolute paths that the page PAGE names as man shows it, one a line.
@@ -103,7 +118,7 @@ check ".tar.gz files" \
     "$top/share/bash-completion/completions/kavrolin" \
     "$top/share/zsh/site-functions/_kavrolin" \
     "$top/share/fish/vendor_completions.d/kavrolin.fish")" \
-  "$(lines $(tar -tzf "${tarballs[0]}" | grep -v '/$'))"
+  "$(tar -tzf "${tarballs[0]}" | grep -v '/$' | lines_of)"
 mkdir "$tmp/tar"
 tar -xzf "${tarballs[0]}" -C "$tmp/tar"
 tar_root=$tmp/tar/$top
@@ -136,7 +151,7 @@ if [[ $(uname -s) == Linux ]]; then
         "$(lines /usr/bin/kavrolin /usr/share/man/man1/kavrolin.1.gz \
           /usr/share/doc/kavrolin/copyright /usr/share/doc/kavrolin/changelog.gz \
           $bash_dir/kavrolin $zsh_dir/_kavrolin $fish_dir/kavrolin.fish)" \
-        "$(lines $(cd "$root" && find . ! -type d | sed 's|^\.||'))"
+        "$(cd "$root" && find . ! -type d | sed 's|^\.||' | lines_of)"
       check "the .deb program's help" "$("$program" --help)" \
         "$("$root/usr/bin/kavrolin" --help)"
       if have readelf "the linking of the .deb program"; then
@@ -174,6 +189,7 @@ if [[ $(uname -s) == Linux ]]; then
       "$(zsh -fc 'print -rl -- $fpath' | grep -Fx "$zsh_dir")"
   fi
   if have fish "fish's search path"; then
+    # shellcheck disable=SC2016 # fish expands $fish_complete_path, not bash
     check "fish searches $fish_dir" "$fish_dir" \
       "$(env -u XDG_DATA_DIRS XDG_CONFIG_HOME="$tmp/config" \
         XDG_DATA_HOME="$tmp/data" fish -c 'printf "%s\n" $fish_complete_path' |

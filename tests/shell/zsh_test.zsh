@@ -25,19 +25,38 @@ table=$3
 
 tmp=$(mktemp -d)
 trap 'zpty -d kav 2>/dev/null; rm -rf $tmp' EXIT
-mkdir -p $tmp/bin $tmp/work/beta
+# Both zsh, the completion function and the stand-in run only these tools,
+# and find kavrolin only in $tmp/bin: never an installed one. The inner zsh
+# reads no configuration of the user's.
+sh ${0:A:h}/tools_path.sh $tmp/tools cat ln mkdir mv rm zsh || exit 1
+export PATH=$tmp/bin:$tmp/tools
+mkdir -p $tmp/bin $tmp/work/beta $tmp/home
 : >$tmp/work/alpha.txt
 : >$tmp/work/alps.log
 ln -s $program $tmp/bin/kavrolin
-export PATH=$tmp/bin:$PATH KAV_WORK=$tmp/work KAV_LOAD=$load KAV_REC=$tmp/rec
+export HOME=$tmp/home ZDOTDIR=$tmp/home KAV_PATH=$PATH
+export KAV_WORK=$tmp/work KAV_LOAD=$load KAV_REC=$tmp/rec
 export KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer
 export KAV_NOT_FOUND=$tmp/not_found
 unset BASH_COMP_DEBUG_FILE
 
 cat >$tmp/init.zsh <<'EOF'
 PS1='> '
+# As set for the test, whatever the system's zshenv made of it.
+PATH=$KAV_PATH
 cd $KAV_WORK
 unsetopt beep auto_menu
+# compinit finds no _kavrolin but the one under test: the directories of
+# $fpath that hold another (an installed one, say) are left out, and zsh's
+# own functions stay.
+() {
+  local dir
+  local -a keep
+  for dir in $fpath; do
+    [[ -e $dir/_kavrolin ]] || keep+=($dir)
+  done
+  fpath=($keep)
+}
 if [[ -d $KAV_LOAD ]]; then
   fpath=($KAV_LOAD $fpath)
 fi
@@ -78,10 +97,12 @@ compadd() {
   builtin compadd "$@"
 }
 
+# Completes, then records the file that the completion function came from.
 kav-test-complete() {
   : >|$KAV_REC.part
   zle complete-word 2>|$KAV_REC.err
   BUFFER=
+  print -r -- ${functions_source[_kavrolin]-} >|$KAV_REC.source
   mv $KAV_REC.part $KAV_REC
 }
 zle -N kav-test-complete
@@ -190,6 +211,8 @@ directive_rows=(
   ':16|kavrolin |beta/|[__complete][]'
   ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]'
+  '\n:0|kavrolin al|alpha.txt alps.log|[__complete][al]'
+  '\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
   'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]'
   ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'
@@ -226,10 +249,20 @@ run_missing() {
   check "command-not-found hook runs" "" "$(<$KAV_NOT_FOUND)"
 }
 
+# Checks that the completion function came from LOAD, not from elsewhere
+# (such as an installed _kavrolin): else the results say nothing of it.
+check_source() {
+  local want=$load
+  [[ -d $load ]] && want=$load/_kavrolin
+  check "the completion function's file" $want "$(<$KAV_REC.source)"
+}
+
 if [[ $table == directives ]]; then
   run_directives
+  check_source
 else
   run_table
+  check_source
   run_missing
 fi
 

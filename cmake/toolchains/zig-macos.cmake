@@ -14,8 +14,8 @@
 
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-# Darwin 20 is macOS 11. CMake's Darwin module reads the kernel version from
-# this; left empty, it takes the linker for one older than Mac OS X 10.3.
+# Darwin 20 is macOS 11. CMake's Darwin module chooses linker flags by this
+# kernel version; left empty, it is taken for Mac OS X 10.2 or older.
 set(CMAKE_SYSTEM_VERSION 20.0)
 
 # try_compile() projects read this file again, in a scratch directory of

@@ -57,15 +57,16 @@ have() {
   return 1
 }
 
-# The .deb needs dpkg (dpkg-shlibdeps asks it for the architecture) and
-# dpkg-deb; without them only the .tar.gz is made and checked.
-generators=()
+# The .deb needs dpkg-shlibdeps, which asks dpkg for the architecture,
+# `file`, with which cpack finds the programs to ask about, and dpkg-deb;
+# without them only the .tar.gz is made and checked.
+generators=(-G TGZ)
 debs_made=no
 if [[ $(uname -s) == Linux ]]; then
-  if have dpkg "the .deb" && have dpkg-deb "the .deb"; then
+  if have dpkg "the .deb" && have dpkg-shlibdeps "the .deb" &&
+    have file "the .deb" && have dpkg-deb "the .deb"; then
     debs_made=yes
-  else
-    generators=(-G TGZ)
+    generators=(-G "TGZ;DEB")
   fi
 fi
 if ! cpack --config "$build/CPackConfig.cmake" -B "$tmp" "${generators[@]}" \

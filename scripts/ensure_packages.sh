@@ -1,20 +1,53 @@
+# shellcheck shell=bash
 # Sourced by the project's scripts.
 
-# ensure_packages PACKAGE...: installs the named Debian packages that are not
-# installed yet; it is quick when all of them are.
-ensure_packages() {
-  local missing=()
+# as_admin COMMAND...: runs COMMAND as root: directly when this user is root,
+# through sudo when sudo runs it without asking for a password. Fails without
+# running anything otherwise.
+as_admin() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    sudo -n "$@"
+  else
+    return 1
+  fi
+}
+
+# can_install: whether this user can install packages (see as_admin).
+can_install() {
+  as_admin true 2>/dev/null
+}
+
+# missing_packages PACKAGE...: prints the named Debian packages that are not
+# installed, one a line.
+missing_packages() {
   local package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-      grep -q 'install ok installed' || missing+=("$package")
+      grep -q 'install ok installed' || echo "$package"
   done
-  if ((${#missing[@]} > 0)); then
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# ensure_packages PACKAGE...: installs the named Debian packages that are not
+# installed yet; it is quick when all of them are. A user who can neither be
+# root nor use sudo without a password gets the command that would install
+# them, and the function fails.
+ensure_packages() {
+  local package
+  local -a missing=()
+  while read -r package; do
+    missing+=("$package")
+  done < <(missing_packages "$@")
+  ((${#missing[@]} > 0)) || return 0
+  if ! can_install; then
+    echo "missing Debian packages: ${missing[*]}" >&2
+    echo "  install them with: sudo apt-get install ${missing[*]}" >&2
+    return 1
   fi
+  as_admin apt-get update -qq
+  as_admin env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
 # ensure_formulae FORMULA...: installs the named Homebrew formulae that are
@@ -30,62 +63,98 @@ ensure_formulae() {
   fi
 }
 
-# What the tests use, as commands and as pkg-config modules, with the
+# What the tests use, as commands, pkg-config modules and runtimes, with the
 # Debian package and the Homebrew formula that bring each.
-#   name      kind     Debian               Homebrew
+#   name        kind       Debian               Homebrew
 KAVROLIN_TEST_NEEDS="
-cmake       command  cmake                cmake
-ninja       command  ninja-build          ninja
-g++         command  g++                  -
-clang++     command  clang                llvm
-gtest       module   libgtest-dev         googletest
-benchmark   module   libbenchmark-dev     google-benchmark
-icu-uc      module   libicu-dev           icu4c
-libFuzzer   fuzzer   libclang-rt-14-dev   llvm
-zsh         command  zsh                  zsh
-fish        command  fish                 fish
-mandoc      command  mandoc               mandoc
-man         command  man-db               -
-bash-completion module bash-completion    bash-completion@2
-pkg-config  command  pkg-config           pkg-config
-dpkg-deb    command  dpkg-dev             dpkg
-lintian     command  lintian              -
-readelf     command  binutils             -
+cmake           command    cmake                cmake
+ninja           command    ninja-build          ninja
+g++             command    g++                  -
+clang++         command    clang                llvm
+sanitizers      sanitizer  g++                  -
+gtest           module     libgtest-dev         googletest
+benchmark       module     libbenchmark-dev     google-benchmark
+icu-uc          module     libicu-dev           icu4c
+libFuzzer       fuzzer     libclang-rt-14-dev   llvm
+zsh             command    zsh                  zsh
+fish            command    fish                 fish
+mandoc          command    mandoc               mandoc
+man             command    man-db               -
+bash-completion module     bash-completion      bash-completion@2
+pkg-config      command    pkg-config           pkg-config
+dpkg-deb        command    dpkg                 dpkg
+dpkg-shlibdeps  command    dpkg-dev             -
+file            command    file                 -
+lintian         command    lintian              -
+readelf         command    binutils             -
+shellcheck      command    shellcheck           shellcheck
 "
 
-# fuzzer_runtime_present: whether clang++ links a libFuzzer target.
-fuzzer_runtime_present() {
-  local dir
+# links_with CXXFLAGS...: whether clang++ (for -fsanitize=fuzzer) or g++
+# links a trivial program with these flags.
+links_with() {
+  local compiler=g++ dir status
+  [[ " $* " == *" -fsanitize=fuzzer "* ]] && compiler=clang++
+  command -v "$compiler" >/dev/null 2>&1 || return 1
   dir=$(mktemp -d)
   printf '%s\n' 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*,' \
     'unsigned long) { return 0; }' >"$dir/probe.cc"
-  clang++ -fsanitize=fuzzer "$dir/probe.cc" -o "$dir/probe" >/dev/null 2>&1
-  local status=$?
+  [[ " $* " == *" -fsanitize=fuzzer "* ]] ||
+    echo 'int main() { return 0; }' >>"$dir/probe.cc"
+  "$compiler" "$@" "$dir/probe.cc" -o "$dir/probe" >/dev/null 2>&1
+  status=$?
   rm -rf "$dir"
   return $status
 }
 
-# test_need_present NAME KIND: whether one need of the tests is met.
+# fuzzer_runtime_present: whether clang++ links a libFuzzer target.
+fuzzer_runtime_present() {
+  links_with -fsanitize=fuzzer
+}
+
+# sanitizer_runtime_present: whether g++ links with AddressSanitizer and
+# UBSan, as the sanitizer configuration does.
+sanitizer_runtime_present() {
+  links_with -fsanitize=address,undefined
+}
+
+# test_need_present NAME KIND DEBIAN: whether one need of the tests is met. A
+# module is asked of pkg-config, or, without it, of dpkg (CMake finds the
+# libraries without pkg-config).
 test_need_present() {
   case $2 in
     command) command -v "$1" >/dev/null 2>&1 ;;
-    module) command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$1" ;;
-    fuzzer) command -v clang++ >/dev/null 2>&1 && fuzzer_runtime_present ;;
+    module)
+      if command -v pkg-config >/dev/null 2>&1; then
+        pkg-config --exists "$1"
+      else
+        command -v dpkg-query >/dev/null 2>&1 &&
+          [ -z "$(missing_packages "$3")" ]
+      fi
+      ;;
+    fuzzer) fuzzer_runtime_present ;;
+    sanitizer) sanitizer_runtime_present ;;
   esac
 }
 
-# ensure_test_packages: installs what the tests need through apt-get where
-# it exists, else through brew; elsewhere, or for what neither brings, prints
-# one list of what is missing and goes on (the suites that need it skip).
+# ensure_test_packages: installs what the tests need through apt-get where it
+# exists and this user may install (root, or sudo without a password), else
+# through brew where it exists; then prints one list of what is still
+# missing, with the command that would install it, and goes on (the suites
+# that need it skip).
 ensure_test_packages() {
-  local name kind debian brew missing=()
+  local name kind debian brew installer=""
+  local -a missing=() packages=()
   if command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then
-    local packages=()
+    installer=apt
     while read -r name kind debian brew; do
       [ -n "$name" ] && packages+=("$debian")
     done <<<"$KAVROLIN_TEST_NEEDS"
-    ensure_packages "${packages[@]}"
+    if can_install; then
+      ensure_packages "${packages[@]}"
+    fi
   elif command -v brew >/dev/null 2>&1; then
+    installer=brew
     local formulae=()
     while read -r name kind debian brew; do
       [ -n "$name" ] && [ "$brew" != - ] && formulae+=("$brew")
@@ -98,12 +167,26 @@ ensure_test_packages() {
     export PKG_CONFIG_PATH="$prefix/opt/icu4c/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
     export CMAKE_PREFIX_PATH="$prefix/opt/icu4c${CMAKE_PREFIX_PATH:+:$CMAKE_PREFIX_PATH}"
   fi
+  local -a to_install=()
   while read -r name kind debian brew; do
     [ -z "$name" ] && continue
-    test_need_present "$name" "$kind" || missing+=("$name (Debian: $debian, Homebrew: $brew)")
+    test_need_present "$name" "$kind" "$debian" && continue
+    missing+=("$name (Debian: $debian, Homebrew: $brew)")
+    case $installer in
+      apt) to_install+=("$debian") ;;
+      brew) [ "$brew" != - ] && to_install+=("$brew") ;;
+    esac
   done <<<"$KAVROLIN_TEST_NEEDS"
   if ((${#missing[@]} > 0)); then
-    echo "test.sh: missing, install them to run every suite:"
+    echo "test.sh: missing, so the suites that need them are skipped:"
     printf '  %s\n' "${missing[@]}"
+    if ((${#to_install[@]} > 0)); then
+      local list
+      list=$(printf '%s\n' "${to_install[@]}" | sort -u | tr '\n' ' ')
+      case $installer in
+        apt) echo "  install them with: sudo apt-get install ${list% }" ;;
+        brew) echo "  install them with: brew install ${list% }" ;;
+      esac
+    fi
   fi
 }

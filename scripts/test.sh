@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project: the g++, clang and sanitizer
 # configurations with all their tests, a g++ Release build with warnings as
-# errors, and every libFuzzer target for KAVROLIN_FUZZ_SECONDS (60) seconds.
-# The configurations build side by side, ctest runs in parallel, and the fuzz
+# errors, the macOS cross build, shellcheck over the shell scripts, and every
+# libFuzzer target for KAVROLIN_FUZZ_SECONDS (60) seconds. The
+# configurations build side by side, ctest runs in parallel, and the fuzz
 # targets run side by side while the other tests run.
 #
 # First it installs what the tests need and is missing: Debian's packages
-# where apt-get exists, Homebrew's formulae where brew exists; elsewhere it
-# prints one list of what is missing. A suite whose tool is still absent is
-# skipped with a one-line notice naming the tool; the builds and the unit and
-# end-to-end tests always run and decide the status.
+# where apt-get exists and this user may install them (root, or sudo without
+# a password), Homebrew's formulae where brew exists; otherwise it prints one
+# list of what is missing and the command that would install it. A suite or
+# configuration whose tool is still absent is skipped with a one-line notice
+# naming the tool. The g++ build with its unit and end-to-end tests always
+# runs, and with everything else that ran decides the status. The last line
+# counts every test: "N passed, N failed, N skipped".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+# shellcheck source=scripts/ensure_packages.sh
 source scripts/ensure_packages.sh
 ensure_test_packages
 
@@ -22,57 +27,110 @@ logs=$root/build/logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# Suites with a tool of their own: skipped, with a notice, where it is absent.
-skipped=()
+passed=0
+failed=0
+skipped=0
+failures=()
+skips=()
+
+# skip SUITE TOOL: a suite or configuration left out for want of TOOL.
 skip() {
   echo "test.sh: skipping $1: $2 not found"
-  skipped+=("$1")
+  skips+=("$1 ($2 not found)")
+  skipped=$((skipped + 1))
 }
-command -v zsh >/dev/null || skip "the zsh completion tests" zsh
-command -v fish >/dev/null || skip "the fish completion tests" fish
+
+# fail NAME LOG: a build or suite that failed, with the end of its log.
+fail() {
+  echo "test.sh: $1 FAILED (log: $2)"
+  tail -n 80 "$2"
+  failures+=("$1")
+  failed=$((failed + 1))
+}
+
+# Every configuration but the g++ ones needs a tool of its own.
+presets=(dev release-werror)
+if command -v clang++ >/dev/null; then
+  presets+=(clang)
+else
+  skip "the clang configuration" clang++
+fi
+if sanitizer_runtime_present; then
+  presets+=(asan)
+else
+  skip "the sanitizer configuration" "the sanitizer runtime (g++ -fsanitize=address,undefined)"
+fi
 fuzz=yes
 if ! fuzzer_runtime_present; then
-  skip "the fuzz targets" "libFuzzer's runtime (clang -fsanitize=fuzzer)"
+  skip "the fuzz targets" "libFuzzer's runtime (clang++ -fsanitize=fuzzer)"
   fuzz=no
 fi
-# Tests that name a missing shell stay out of the ctest run; the man page and
-# package tests skip their own steps when mandoc, dpkg-deb or lintian is
-# missing, and say so.
-exclude=()
-command -v zsh >/dev/null || exclude+=("shell\.zsh")
-command -v fish >/dev/null || exclude+=("shell\.fish")
-ctest_filter=()
-if ((${#exclude[@]} > 0)); then
-  ctest_filter=(-E "$(IFS='|'; echo "${exclude[*]}")")
-fi
 
-# build PRESET: configures and builds one preset, its log in build/logs.
+# build PRESET: configures and builds one preset, its log in build/logs. The
+# test suites whose library (GoogleTest, ICU, Google Benchmark) is missing
+# are registered as skipped tests; the shell tests skip themselves where
+# their tool is missing.
 build() {
-  cmake --preset "$1" >"$logs/$1.log" 2>&1 &&
+  cmake --preset "$1" -DKAVROLIN_SKIP_MISSING_TEST_TOOLS=ON \
+    >"$logs/$1.log" 2>&1 &&
     cmake --build --preset "$1" >>"$logs/$1.log" 2>&1
 }
 
-# test PRESET: runs the preset's tests in parallel; prints ctest's summary.
+# test_preset PRESET: runs the preset's tests in parallel, its log in
+# build/logs.
 test_preset() {
-  ctest --preset "$1" -j "$jobs" "${ctest_filter[@]}" >"$logs/$1.test.log" 2>&1
+  ctest --preset "$1" -j "$jobs" >"$logs/$1.test.log" 2>&1
 }
 
-# Every job runs in the background; wait_for NAME PID reports its outcome
-# and shows the end of its log when it failed.
-failures=()
-wait_for() {
-  if wait "$2"; then
-    echo "test.sh: $1 passed"
-  else
-    echo "test.sh: $1 FAILED (log: $3)"
-    tail -n 80 "$3"
-    failures+=("$1")
+# count_tests PRESET LOG: adds the tests of one ctest run to the totals and
+# names the tests that skipped themselves. ctest counts a skipped test among
+# the passed ones ("100% tests passed, 0 tests failed out of 108") and lists
+# it as "  12 - NAME (Skipped)".
+count_tests() {
+  local summary total failed_here skipped_here name
+  summary=$(grep -E '^[0-9]+% tests passed' "$2" || true)
+  echo "  $1: ${summary:-no summary}"
+  if [[ ! $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    fail "tests of $1 (no summary)" "$2"
+    return
   fi
+  failed_here=${BASH_REMATCH[1]}
+  total=${BASH_REMATCH[2]}
+  skipped_here=0
+  while read -r name; do
+    skipped_here=$((skipped_here + 1))
+    skips+=("$1: $name")
+  done < <(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$2")
+  passed=$((passed + total - failed_here - skipped_here))
+  failed=$((failed + failed_here))
+  skipped=$((skipped + skipped_here))
+  if ((failed_here > 0)); then
+    echo "test.sh: tests of $1 FAILED (log: $2)"
+    sed -n '/^The following tests FAILED:/,$p' "$2"
+    failures+=("tests of $1")
+  fi
+}
+
+# suite NAME STATUS LOG: counts one suite that ran as one test; status 77
+# means it skipped itself, and its log says why.
+suite() {
+  case $2 in
+    0)
+      echo "test.sh: $1 passed"
+      passed=$((passed + 1))
+      ;;
+    77)
+      echo "test.sh: skipping $1: $(grep -m 1 -i 'skipping' "$3" || echo 'its tool is missing')"
+      skips+=("$1")
+      skipped=$((skipped + 1))
+      ;;
+    *) fail "$1" "$3" ;;
+  esac
 }
 
 started=$SECONDS
 declare -A pids
-for preset in dev clang asan release-werror; do
+for preset in "${presets[@]}"; do
   build "$preset" &
   pids[$preset]=$!
 done
@@ -81,47 +139,69 @@ if [ "$fuzz" = yes ]; then
   bash fuzz/run.sh >"$logs/fuzz.log" 2>&1 &
   fuzz_pid=$!
 fi
+bash scripts/macos_build.sh >"$logs/macos.log" 2>&1 &
+macos_pid=$!
 
 test_pids=()
 test_names=()
-for preset in dev clang asan; do
-  wait_for "build $preset" "${pids[$preset]}" "$logs/$preset.log"
-  if [[ " ${failures[*]-} " != *" build $preset "* ]]; then
+for preset in "${presets[@]}"; do
+  if wait "${pids[$preset]}"; then
+    echo "test.sh: build $preset passed"
+    [[ $preset == release-werror ]] && continue
+    # The g++ build always has its unit and end-to-end tests.
+    if [[ $preset == dev ]] &&
+      grep -q 'Skipping unit_tests: GoogleTest' "$logs/$preset.log"; then
+      fail "the unit and end-to-end tests: GoogleTest is not installed" \
+        "$logs/$preset.log"
+    fi
     test_preset "$preset" &
     test_pids+=($!)
     test_names+=("$preset")
+  else
+    fail "build $preset" "$logs/$preset.log"
   fi
 done
-wait_for "build release-werror" "${pids[release-werror]}" \
-  "$logs/release-werror.log"
 
-passed=0
-failed=0
+if command -v shellcheck >/dev/null; then
+  status=0
+  bash scripts/shellcheck.sh >"$logs/shellcheck.log" 2>&1 || status=$?
+  suite "shellcheck" "$status" "$logs/shellcheck.log"
+else
+  skip "shellcheck of the shell scripts" shellcheck
+fi
+
 for k in "${!test_pids[@]}"; do
-  preset=${test_names[$k]}
-  log=$logs/$preset.test.log
-  wait_for "tests of $preset" "${test_pids[$k]}" "$log"
-  # "100% tests passed, 0 tests failed out of 108"
-  summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
-  echo "  $preset: ${summary:-no summary}"
-  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    failed=$((failed + BASH_REMATCH[1]))
-    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
-  fi
+  wait "${test_pids[$k]}" || true
+  count_tests "${test_names[$k]}" "$logs/${test_names[$k]}.test.log"
 done
+
+status=0
+wait "$macos_pid" || status=$?
+suite "the macOS build" "$status" "$logs/macos.log"
 
 if [ "$fuzz" = yes ]; then
-  wait_for "fuzz targets" "$fuzz_pid" "$logs/fuzz.log"
+  # "fuzz: 3 passed, 0 failed": each target counts as one test.
+  status=0
+  wait "$fuzz_pid" || status=$?
   grep -E '^fuzz:' "$logs/fuzz.log" || true
+  fuzz_summary=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$logs/fuzz.log" || true)
+  if [[ $fuzz_summary =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+    passed=$((passed + BASH_REMATCH[1]))
+    if ((BASH_REMATCH[2] > 0)); then
+      failures+=("fuzz targets")
+      failed=$((failed + BASH_REMATCH[2]))
+    fi
+  elif ((status != 0)); then
+    fail "build of the fuzz targets" "$logs/fuzz.log"
+  fi
 fi
 
 echo "test.sh: finished in $((SECONDS - started)) s"
-if ((${#skipped[@]} > 0)); then
-  echo "test.sh: skipped: $(IFS=';'; echo "${skipped[*]}")"
+if ((${#skips[@]} > 0)); then
+  echo "test.sh: skipped: $(printf '%s; ' "${skips[@]}" | sed 's/; $//')"
 fi
 if ((${#failures[@]} > 0)); then
-  echo "test.sh: failed: $(IFS=';'; echo "${failures[*]}")"
-  echo "tests: $passed passed, $((failed > 0 ? failed : 1)) failed"
-  exit 1
+  echo "test.sh: failed: $(printf '%s; ' "${failures[@]}" | sed 's/; $//')"
 fi
-echo "tests: $passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
+((${#failures[@]} == 0))

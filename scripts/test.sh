@@ -120,8 +120,11 @@ suite() {
       passed=$((passed + 1))
       ;;
     77)
-      echo "test.sh: skipping $1: $(grep -m 1 -i 'skipping' "$3" || echo 'its tool is missing')"
-      skips+=("$1")
+      # The suite's own line: "...: skipping SUITE: TOOL not found".
+      local why
+      why=$(sed -n 's/^.*skipping [^:]*: //p' "$3" | head -n 1)
+      echo "test.sh: skipping $1: ${why:-a tool is missing}"
+      skips+=("$1 (${why:-a tool is missing})")
       skipped=$((skipped + 1))
       ;;
     *) fail "$1" "$3" ;;

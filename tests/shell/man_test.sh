@@ -115,7 +115,9 @@ fi
 
 generator=
 if command -v fish >/dev/null; then
-  generator=$(fish --no-config -c 'echo $__fish_data_dir')/tools/create_manpage_completions.py
+  # shellcheck disable=SC2016 # fish expands the variable
+  generator=$(fish --no-config -c 'echo $__fish_data_dir')
+  generator=$generator/tools/create_manpage_completions.py
 fi
 if [[ ! -f $generator ]]; then
   echo "SKIP: fish's tools (create_manpage_completions.py) are not installed: the completions fish makes of the page"

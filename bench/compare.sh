@@ -15,7 +15,10 @@
 #   the wrapper minus kavrolin alone, is taken off toilet's time.
 # - lolcat -f -t FILE: colours every character with a 24-bit escape sequence,
 #   as kavrolin does (-f: also when the output is not a terminal, -t: 24-bit
-#   colour). It is timed only on the banners it renders within a minute.
+#   colour). It is timed only on the banners it renders within a minute. It
+#   reads the file in the locale's encoding and prints nothing of a UTF-8
+#   banner without a UTF-8 locale, so it runs under C.UTF-8, whatever the
+#   caller's locale (kavrolin, timed beside it, uses no locale).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -58,7 +61,7 @@ strip() {
 cd "$work/2KiB"
 strip <txt/banner.txt >plain
 "$toilet" -f term --gay -w 1000 <txt/banner.txt | strip | cmp - plain
-"$lolcat" -f -t txt/banner.txt | strip | cmp - plain
+LC_ALL=C.UTF-8 "$lolcat" -f -t txt/banner.txt | strip | cmp - plain
 rm plain
 echo "toilet and lolcat print the 2 KiB banner's text unchanged but for colour"
 echo
@@ -85,9 +88,10 @@ for entry in "2KiB:2 KiB:300:30" "100KiB:100 KiB:50:5" "16MiB:16 MiB:3:2"; do
   toiletRatio+=("$(ratio_text)")
   start=$(date +%s)
   # One untimed run first: a tool that takes over a minute is not timed.
-  if "$timeout" 60 "$lolcat" -f -t txt/banner.txt >/dev/null; then
-    pair "lolcat -f -t, $label banner" "$lolcatRuns" 'w[1] / w[2]' \
-      "$lolcat -f -t txt/banner.txt" "$kavrolin"
+  if LC_ALL=C.UTF-8 "$timeout" 60 "$lolcat" -f -t txt/banner.txt \
+    >/dev/null; then
+    LC_ALL=C.UTF-8 pair "lolcat -f -t, $label banner" "$lolcatRuns" \
+      'w[1] / w[2]' "$lolcat -f -t txt/banner.txt" "$kavrolin"
     lolcatRatio+=("$(ratio_text)")
   else
     echo "lolcat -f -t, $label banner: not finished after" \

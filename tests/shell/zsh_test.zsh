@@ -14,8 +14,9 @@
 # binding, with the widget's standard error in a file: whatever lands there
 # would show on the user's command line. A wrapper around compadd records the
 # matches that each call adds (the words that compadd -O reports), the part of
-# the word left in front of them (IPREFIX), its options and its display
-# strings.
+# the word left in front of them (IPREFIX), its options and what it lists:
+# its display strings, or else its matches themselves unless they are hidden
+# (-n).
 zmodload zsh/zpty zsh/zselect || exit 1
 
 load=${1:A}
@@ -72,7 +73,8 @@ command_not_found_handler() {
 }
 
 # Records each call that adds matches: "m:" and a match, "i:" and IPREFIX,
-# "o:" and the options before the words, "d:" and a display string.
+# "o:" and the options before the words, "d:" and a row that the call lists
+# (a display string, or a match that is not hidden).
 compadd() {
   local arg
   local -a kav_matches kav_options
@@ -92,6 +94,8 @@ compadd() {
     print -rl -- "m:"${^kav_matches}
     if (( ${@[(I)-d]} )); then
       print -rl -- "d:"${^${(P)@[${@[(I)-d]}+1]}}
+    elif (( ! ${kav_options[(I)-n]} )); then
+      print -rl -- "d:"${^kav_matches}
     fi
   } >>$KAV_REC.part
   builtin compadd "$@"
@@ -143,7 +147,7 @@ check() {
 # Types LINE and completes it. Sets `offered` to the matches (sorted and
 # unique, or in their order for an unsorted group, then the word unsorted),
 # followed by the word nospace where no suffix follows a match, and
-# `displayed` to the display strings. Each match is given as the word it
+# `displayed` to the rows listed, joined by ";". Each match is given as the word it
 # makes, with the part of the word that completion left in front of it, and
 # a "/" after a directory.
 complete_line() {
@@ -188,10 +192,15 @@ run_table() {
     complete_line "$typed"
     check "'$typed'" "${(j: :)${(o)=want}}" "$offered"
   done <$table
-  # The descriptions show next to the values, padded to one width.
+  # The forms of a flag share a row, the descriptions show next to them,
+  # padded to one width.
   complete_line 'kavrolin -'
-  check "descriptions for 'kavrolin -'" \
-    "--help    -- help for kavrolin;-h        -- help for kavrolin;--toggle  -- Help message for toggle;-t        -- Help message for toggle" \
+  check "rows for 'kavrolin -'" \
+    "-h, --help    -- help for kavrolin;-t, --toggle  -- Help message for toggle" \
+    "$displayed"
+  complete_line 'kavrolin --'
+  check "rows for 'kavrolin --'" \
+    "--help    -- help for kavrolin;--toggle  -- Help message for toggle" \
     "$displayed"
 }
 
@@ -230,10 +239,23 @@ run_directives() {
     check "'$typed' answered with '$answer'" "$want" "$offered"
     check "'$typed' sends" "$sent" "$(<$KAVROLIN_TEST_LOG)"
   done
-  # Descriptions show where there are any.
-  print -rn -- '--two\tThe second\n--three\n:4' >|$KAVROLIN_TEST_ANSWER
-  complete_line 'kavrolin --t'
-  check "descriptions" "--two    -- The second;--three" "$displayed"
+  # Descriptions show where there are any; candidates with the same
+  # description share a row, which names those that match the word typed.
+  # The rows are recorded in the order they are added: an unsorted group
+  # lists them so.
+  local -a rows=(
+    '--two\tThe second\n--three\n:4|kavrolin --t|--two    -- The second;--three'
+    '--two\tSecond\n-w\tSecond\n--three\n:4|kavrolin -|-w, --two  -- Second;--three'
+    '--two\tSecond\n-w\tSecond\n:4|kavrolin --|--two  -- Second'
+    '--b\tB\n--a\tA\n-b\tB\n:36|kavrolin -|-b, --b  -- B;--a      -- A'
+    'a\tsame\nb\tsame\nc\n:4|kavrolin |a, b  -- same;c'
+  )
+  for row in $rows; do
+    IFS='|' read -r answer typed want <<<$row
+    print -rn -- $answer >|$KAVROLIN_TEST_ANSWER
+    complete_line "$typed"
+    check "rows of '$typed' answered with '$answer'" "$want" "$displayed"
+  done
 }
 
 # Completes with the program removed while the shell is open. Nothing may be

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Runs the lines that the README and the man page give for a banner at every
+# shell start, each in its own shell's start-up file, and checks what each
+# shell then prints:
+# - started interactively in a directory that has a txt/banner.txt of its
+#   own, the shell prints exactly the program's output for the banner of the
+#   home directory, once, and nothing else on standard output;
+# - started to run a command (`bash -c`, `zsh -c`, `fish -c`), it prints only
+#   what the command prints, also for the command of an ssh login, for which
+#   Debian's bash reads ~/.bashrc although it is not interactive;
+# - the README and the page show the very lines tested here.
+# A shell that is missing is skipped with a line naming it, and so are the
+# checks of the page without mandoc; the test then exits with status 77
+# (skipped) unless another check failed.
+#
+#   shell_start_test.sh PROGRAM README MANPAGE
+set -u
+absolute() {
+  case $1 in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$PWD/$1" ;;
+  esac
+}
+program=$(absolute "$1")
+readme=$(absolute "$2")
+page=$(absolute "$3")
+here=.
+[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# The shells run with only these tools (sh for fish's line) and find kavrolin
+# only in $tmp/bin: never an installed one.
+sh "$here/tools_path.sh" "$tmp/tools" bash cat cmp env fish grep mandoc mkdir \
+  ln rm sed sh wc zsh || exit 1
+export PATH=$tmp/tools
+mkdir -p "$tmp/bin" "$tmp/elsewhere/txt" "$tmp/empty"
+ln -s "$program" "$tmp/bin/kavrolin"
+passed=0
+failed=0
+skipped=0
+
+# The lines, as the README and the man page give them.
+bash_line='if [[ $- == *i* ]]; then (cd ~ && kavrolin); fi'
+zsh_line='(cd ~ && kavrolin)'
+fish_line="status is-interactive && sh -c 'cd ~ && exec kavrolin'"
+
+# The banner of each home directory, and another one where the shells start.
+printf '  home\n  \xe2\x96\x88\xe2\x96\x88 banner\n' >"$tmp/banner.txt"
+printf 'the banner of another project\n' >"$tmp/elsewhere/txt/banner.txt"
+mkdir "$tmp/want"
+put_banner() { mkdir -p "$1/txt" && cat "$tmp/banner.txt" >"$1/txt/banner.txt"; }
+put_banner "$tmp/want"
+(cd "$tmp/want" && "$program") >"$tmp/want.out" || exit 1
+(cd "$tmp/elsewhere" && "$program") >"$tmp/elsewhere.out" || exit 1
+if cmp -s "$tmp/want.out" "$tmp/elsewhere.out" || [[ ! -s $tmp/want.out ]]; then
+  echo "FAIL: the two banners do not tell the directories apart"
+  exit 1
+fi
+
+# Succeeds when TOOL is installed; otherwise says which checks are skipped.
+have() {
+  command -v "$1" >/dev/null && return 0
+  echo "SKIP: $1 is not installed: $2"
+  skipped=$((skipped + 1))
+  return 1
+}
+
+# Runs COMMAND... in the directory with the other banner, in an environment
+# holding only HOME (the directory HOME), PATH and the variables given as
+# NAME=VALUE before the command, and checks that its standard output is the
+# file WANT: expect NAME HOME WANT [NAME=VALUE...] COMMAND...
+expect() {
+  local name=$1 home=$2 want=$3
+  shift 3
+  (cd "$tmp/elsewhere" &&
+    env -i HOME="$home" PATH="$tmp/bin:$tmp/tools" TERM=dumb \
+      XDG_DATA_DIRS="$tmp/empty" "$@") >"$tmp/out" 2>"$tmp/err" </dev/null
+  if cmp -s "$want" "$tmp/out"; then
+    passed=$((passed + 1))
+    return
+  fi
+  failed=$((failed + 1))
+  echo "FAIL: $name"
+  if cmp -s "$tmp/out" "$tmp/elsewhere.out"; then
+    echo "  it printed the banner of the directory it started in"
+  elif [[ -s $tmp/out && $want == "$tmp/want.out" ]] &&
+    cmp -s "$tmp/out" <(cat "$want" "$want"); then
+    echo "  it printed the banner twice"
+  fi
+  echo "  standard output: $(wc -c <"$tmp/out") bytes, want $(wc -c <"$want")"
+  sed 's/^/  standard error: /' "$tmp/err"
+}
+
+printf 'hi\n' >"$tmp/hi.out"
+
+if have bash "the lines for ~/.bashrc"; then
+  home=$tmp/bash
+  put_banner "$home"
+  printf '%s\n' "$bash_line" >"$home/.bashrc"
+  # --rcfile names the file that an interactive bash reads anyway, and keeps
+  # out the system's /etc/bash.bashrc, which Debian's bash reads first.
+  expect "bash -i" "$home" "$tmp/want.out" \
+    bash --rcfile "$home/.bashrc" -i -c exit
+  # A bash that runs a command reads no ~/.bashrc...
+  expect "bash -c" "$home" "$tmp/hi.out" bash -c 'echo hi'
+  # ...but Debian's does for the command of an ssh login (it sees
+  # SSH_CLIENT, and no bash above it), as for scp and rsync.
+  expect "bash -c as ssh runs it" "$home" "$tmp/hi.out" \
+    SSH_CLIENT='192.0.2.1 50000 22' SHLVL=0 \
+    bash --rcfile "$home/.bashrc" -c 'echo hi'
+fi
+
+if have zsh "the lines for ~/.zshrc"; then
+  home=$tmp/zsh
+  put_banner "$home"
+  printf '%s\n' "$zsh_line" >"$home/.zshrc"
+  # Only the user's files: the system's zshrc, which comes after the user's
+  # .zshenv, is left out.
+  printf 'unsetopt global_rcs\n' >"$home/.zshenv"
+  expect "zsh -i" "$home" "$tmp/want.out" ZDOTDIR="$home" zsh -i -c exit
+  expect "zsh -c" "$home" "$tmp/hi.out" ZDOTDIR="$home" zsh -c 'echo hi'
+fi
+
+if have fish "the lines for ~/.config/fish/config.fish"; then
+  home=$tmp/fish
+  put_banner "$home"
+  mkdir -p "$home/.config/fish"
+  printf '%s\n' "$fish_line" >"$home/.config/fish/config.fish"
+  expect "fish -i" "$home" "$tmp/want.out" fish -i -c exit
+  # fish reads config.fish for every fish, also one that runs a command.
+  expect "fish -c" "$home" "$tmp/hi.out" fish -c 'echo hi'
+fi
+
+# Checks that the text in the file TEXT has each line given, indented or not:
+# shows NAME TEXT LINE...
+shows() {
+  local name=$1 text=$2 line missing=()
+  shift 2
+  for line in "$@"; do
+    sed 's/^ *//' "$text" | grep -Fxq -- "$line" || missing+=("$line")
+  done
+  if ((${#missing[@]} == 0)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $name does not show these lines:"
+    printf '  %s\n' "${missing[@]}"
+  fi
+}
+
+shows "the README" "$readme" "$bash_line" "$zsh_line" "$fish_line"
+if have mandoc "the lines in the man page"; then
+  # The rendered page, bold and underlining overstrikes removed.
+  mandoc -Tascii "$page" | sed 's/.\x08//g' >"$tmp/page.txt"
+  shows "the man page" "$tmp/page.txt" "$bash_line" "$zsh_line" "$fish_line"
+fi
+
+echo "$passed passed, $failed failed, $skipped skipped"
+((failed == 0)) || exit 1
+((skipped == 0)) || exit 77

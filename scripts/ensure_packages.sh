@@ -88,6 +88,7 @@ file            command    file                 -
 lintian         command    lintian              -
 readelf         command    binutils             -
 shellcheck      command    shellcheck           shellcheck
+python3         command    python3              python
 "
 
 # links_with CXXFLAGS...: whether clang++ (for -fsanitize=fuzzer) or g++

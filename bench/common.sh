@@ -13,13 +13,16 @@ size_of() {
 
 # bench_prepare BUILD_DIR: installs hyperfine when it is missing (from Debian,
 # where apt-get exists; elsewhere it has to be on PATH), configures and builds
-# the Release tree, and sets kavrolin, floor, withStdin, paired and work (a
-# temporary directory removed on exit). The programs are copies in work/bin
-# (see fresh_copies). work/2KiB, work/100KiB and work/16MiB then each hold
-# txt/banner.txt and out, kavrolin's output, once three runs have given the
-# same bytes.
+# the Release tree, and sets kavrolin, floor, floorDynamic, withStdin, paired
+# and work (a temporary directory removed on exit). On Linux it also sets
+# debProgram, the program that the .deb holds (cmake/install.cmake): a second
+# build that loads the C library where kavrolin is static, kavrolin itself
+# otherwise; elsewhere debProgram is empty. The programs are copies in
+# work/bin (see fresh_copies). work/2KiB, work/100KiB and work/16MiB then
+# each hold txt/banner.txt and out, kavrolin's output, once three runs have
+# given the same bytes and the .deb's program has given them too.
 bench_prepare() {
-  local build=$1 name dir
+  local build=$1 name dir targets same
   source scripts/ensure_packages.sh
   if ! command -v hyperfine >/dev/null; then
     if command -v apt-get >/dev/null; then
@@ -31,8 +34,19 @@ bench_prepare() {
   fi
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKAVROLIN_BUILD_TESTS=OFF -DKAVROLIN_BUILD_BENCHMARKS=ON >/dev/null
-  cmake --build "$build" --target kavrolin kavrolin_floor kavrolin_with_stdin kavrolin_paired \
-    kavrolin_make_banner kavrolin_bench_apply >/dev/null
+  targets=(kavrolin kavrolin_floor kavrolin_floor_dynamic kavrolin_with_stdin
+    kavrolin_paired kavrolin_make_banner kavrolin_bench_apply)
+  debBuild=""
+  if [ "$(uname -s)" = Linux ]; then
+    debBuild=kavrolin
+    # The second build exists where the program is static.
+    if cmake --build "$build" --target help |
+      grep -x 'kavrolin_dynamic: .*' >/dev/null; then
+      debBuild=dynamic/kavrolin
+      targets+=(kavrolin_dynamic)
+    fi
+  fi
+  cmake --build "$build" --target "${targets[@]}" >/dev/null
   build=$(cd "$build" && pwd)
   benchBuild=$build
 
@@ -41,8 +55,12 @@ bench_prepare() {
   mkdir "$work/bin"
   fresh_copies
   kavrolin=$work/bin/kavrolin
+  debProgram=""
+  [ -z "$debBuild" ] || debProgram=$work/bin/deb/kavrolin
   # shellcheck disable=SC2034  # read by the scripts that source this file
   floor=$work/bin/kavrolin_floor
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  floorDynamic=$work/bin/kavrolin_floor_dynamic
   # shellcheck disable=SC2034  # read by the scripts that source this file
   withStdin=$work/bin/kavrolin_with_stdin
   paired=$work/bin/kavrolin_paired
@@ -54,9 +72,16 @@ bench_prepare() {
       "$kavrolin" >again2)
     cmp "$dir/out" "$dir/again1" && cmp "$dir/out" "$dir/again2"
     rm "$dir/again1" "$dir/again2"
-    printf '%-7s banner %9d bytes, output %10d bytes, identical in 3 runs\n' \
+    same="identical in 3 runs"
+    if [ -n "$debProgram" ]; then
+      (cd "$dir" && "$debProgram" >deb)
+      cmp "$dir/out" "$dir/deb"
+      rm "$dir/deb"
+      same="$same and from the .deb's program"
+    fi
+    printf '%-7s banner %9d bytes, output %10d bytes, %s\n' \
       "${name%%:*}" "$(size_of "$dir/txt/banner.txt")" \
-      "$(size_of "$dir/out")"
+      "$(size_of "$dir/out")" "$same"
   done
   echo
 }
@@ -69,10 +94,15 @@ bench_prepare() {
 # every round of the start-up figures, and the median over rounds takes in
 # many layouts.
 fresh_copies() {
-  rm -f "$work/bin/"*
+  rm -rf "${work:?}/bin/"*
   cp "$benchBuild/kavrolin" "$benchBuild/bench/kavrolin_floor" \
+    "$benchBuild/bench/kavrolin_floor_dynamic" \
     "$benchBuild/bench/kavrolin_with_stdin" \
     "$benchBuild/bench/kavrolin_paired" "$work/bin/"
+  if [ -n "$debBuild" ]; then
+    mkdir "$work/bin/deb"
+    cp "$benchBuild/$debBuild" "$work/bin/deb/"
+  fi
 }
 
 # pair LABEL RUNS FORMULA COMMAND...: ROUNDS rounds of one hyperfine run of

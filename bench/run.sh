@@ -4,9 +4,10 @@
 # runs, then times kavrolin in paired runs against the floor program (plain C
 # that only writes as many bytes as kavrolin's output has) and against cat of
 # its own output through the same sink, and prints the ratios (medians over
-# ROUNDS rounds, with their spread) and peak memory. The start-up figures
-# come from strictly alternating runs (kavrolin_paired), the others from
-# hyperfine runs in alternating order.
+# ROUNDS rounds, with their spread) and peak memory. On Linux it times the
+# .deb's program, which loads the C library, against the floor linked the
+# same way too. The start-up figures come from strictly alternating runs
+# (kavrolin_paired), the others from hyperfine runs in alternating order.
 #
 #   bench/run.sh [BUILD_DIR]      default build/bench; ROUNDS=9 by default
 #
@@ -32,6 +33,16 @@ mkdir "$work/none"
 (cd "$work/none" &&
   interleaved "no banner file, wall, vs the floor writing nothing" 1000 \
     "$kavrolin" -- "$floor" 0)
+if [ -n "$debProgram" ]; then
+  # The .deb's program loads the C library, and so does the dynamic floor.
+  interleaved "2 KiB banner, the .deb's program vs the dynamic floor" 1000 \
+    "$debProgram" -- "$floorDynamic" "$size"
+  (cd "$work/none" &&
+    interleaved "no banner file, the .deb's program vs the dynamic floor" \
+      1000 "$debProgram" -- "$floorDynamic" 0)
+  interleaved "the dynamic floor vs the floor, on the 2 KiB output" 1000 \
+    "$floorDynamic" "$size" -- "$floor" "$size"
+fi
 pair "2 KiB banner to /dev/null, wall, vs cat of its output" 300 'w[1] / w[2]' \
   "$kavrolin" "cat out"
 cd "$work/100KiB"

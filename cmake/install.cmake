@@ -20,9 +20,10 @@
 #                cpack installs the .tar.gz under a staging directory, and
 #                the archive is meant to be unpacked into that prefix
 #   deb          everything of the .deb but the bash and fish scripts, for
-#                the prefix /usr: a dynamically linked program (Debian wants
-#                no static programs), the zsh script, the man page
-#                compressed, and the copyright file and changelog
+#                the prefix /usr: a program that links the C library
+#                dynamically (Debian wants no static programs), the zsh
+#                script, the man page compressed, and the copyright file and
+#                changelog
 # cmake --install installs program, completions and prefixed; archive and deb
 # are installed only when asked for by name, as cpack does
 # (packaging/cpack_project.cmake chooses them per package).
@@ -80,8 +81,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(kavrolin_deb_prefix /usr)
 
   # Debian's policy wants programs dynamically linked, and lintian rejects a
-  # static one; so where the program is static, the .deb gets a second,
-  # dynamically linked build of it from the same sources and libraries.
+  # static one; so where the program is static, the .deb gets a second build
+  # of it from the same sources and libraries that links the C library
+  # dynamically. A program that loads libc is not static to lintian, and
+  # every further library costs start-up at every run, where the loader
+  # finds, maps and relocates it and binds its symbols: so the C++ runtime
+  # and libgcc are linked in, as into the static program, and --as-needed
+  # leaves out the libraries that nothing calls (the compiler driver adds
+  # libm for the C++ runtime). The program stays position-independent, as
+  # Debian's hardening wants, and binds its symbols lazily, which Debian
+  # allows: only the functions called are looked up.
   if(KAVROLIN_STATIC)
     get_target_property(kavrolin_dir kavrolin SOURCE_DIR)
     get_target_property(kavrolin_sources kavrolin SOURCES)
@@ -90,6 +99,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
          REGEX "^[^/$]")
     add_executable(kavrolin_dynamic ${kavrolin_sources})
     target_link_libraries(kavrolin_dynamic PRIVATE ${kavrolin_libraries})
+    target_link_options(kavrolin_dynamic PRIVATE
+        -static-libstdc++ -static-libgcc LINKER:--as-needed)
     set_target_properties(kavrolin_dynamic PROPERTIES
         OUTPUT_NAME kavrolin
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dynamic)

@@ -7,8 +7,10 @@
 # - on Linux, the .deb holds the same with the page compressed, plus the
 #   copyright file and changelog; each file is where this system's tools look
 #   under /usr, its page names those paths, its program is dynamically linked
-#   (as Debian wants), its changelog's latest entry is the package's version,
-#   and lintian reports no error and no warning;
+#   (as Debian wants; where the build's is static, it loads libc but no C++
+#   runtime library, and the package depends on libc6 alone), its
+#   changelog's latest entry is the package's version, and lintian reports
+#   no error and no warning;
 # - each packaged program prints the same help text as the build's.
 # A check whose tool (dpkg-deb, lintian, man, readelf) is missing is skipped
 # with a line naming it; the test then exits with status 77 (skipped) unless
@@ -111,6 +113,11 @@ linking() {
   fi
 }
 
+# The shared libraries that the program asks for (NEEDED), one a line.
+needed() {
+  readelf -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
+}
+
 tarballs=("$tmp"/*.tar.gz)
 check "one .tar.gz" 1 "${#tarballs[@]}"
 top=$(basename "${tarballs[0]}" .tar.gz)
@@ -158,6 +165,18 @@ if [[ $(uname -s) == Linux ]]; then
       if have readelf "the linking of the .deb program"; then
         check "the .deb program is linked" dynamic \
           "$(linking "$root/usr/bin/kavrolin")"
+        # Where the build's program is static, the .deb's is a second build
+        # that loads libc and has the C++ runtime and libgcc linked in; so
+        # the package depends on libc6 alone.
+        if [[ $tar_linking == static ]]; then
+          deb_needed=$(needed "$root/usr/bin/kavrolin")
+          check "the .deb program loads libc" libc.so.6 \
+            "$(grep -Fx libc.so.6 <<<"$deb_needed")"
+          check "the C++ runtime libraries the .deb program loads" "" \
+            "$(grep -E '^lib(stdc\+\+|gcc_s)\.' <<<"$deb_needed" | tr '\n' ' ')"
+          check "the packages the .deb depends on" libc6 \
+            "$(dpkg-deb -f "$deb" Depends | sed -E 's/ *\([^)]*\)//g')"
+        fi
       fi
       if have man "the paths in the .deb page"; then
         check "paths of the .deb page missing under /usr" "" \

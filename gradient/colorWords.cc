@@ -2,12 +2,13 @@
 // becomes is the sequence that opens its colour, the character (U+FFFD for a
 // bad byte) and the sequence that closes, and the opening sequence depends
 // only on the three colour bytes at the character's position. So the
-// sequence is made once per colour by styles::StyleSequence and copied for
-// every character that has the same bytes; within the stretch between two
-// stops the bytes are monotone in the position (sameBytesUntil), so the
-// characters that share them are found with a few probes. The position is
-// still carried from character to character by one double addition, as on
-// the general path, so both give the same colour to every character.
+// sequence is written by styles::WriteOpening where the bytes change and
+// copied for every character that has the same bytes; within the stretch
+// between two stops the bytes are monotone in the position (sameBytesUntil),
+// so the characters that share them are found with a few probes. The
+// position is still carried from character to character by one double
+// addition, as on the general path, so both give the same colour to every
+// character.
 
 #include "gradient/colorWords.h"
 

@@ -52,9 +52,29 @@ inline constexpr char kHiddenCompleteReport[] =
     "Error: requires at least 1 arg(s), only received "
     "0\n" KAVROLIN_EXPECTED_COMPLETE_USAGE "\n";
 
+// The line that a colour word whose digits cannot be read writes to
+// standard output.
+inline constexpr char kBadColorWordLine[] = "cant decode hex\n";
+
 // The banner "ab" as the gradient prints it.
 inline constexpr char kBannerAb[] =
     "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m";
+
+// The banner "a\xff" "b" as the gradient prints it: the bad byte is one
+// character, U+FFFD.
+inline constexpr char kBannerBadByte[] =
+    "\x1b[38;2;0;255;255ma\x1b[0m"
+    "\x1b[38;2;0;0;255m\xef\xbf\xbd\x1b[0m"
+    "\x1b[38;2;128;0;128mb\x1b[0m";
+
+// The banner "ab c\n" as the gradient prints it. The space does not count
+// towards the step, a third here, so the line feed falls past the end.
+inline constexpr char kBannerAbSpaceC[] =
+    "\x1b[38;2;0;255;255ma\x1b[0m"
+    "\x1b[38;2;0;85;255mb\x1b[0m"
+    "\x1b[38;2;43;0;213m \x1b[0m"
+    "\x1b[38;2;128;0;128mc\x1b[0m"
+    "\x1b[38;2;128;0;128m\n\x1b[0m";
 
 }  // namespace expected
 

@@ -3,18 +3,22 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/banner_input.h"
 #include "benchmark/benchmark.h"
 #include "gradient/gradient.h"
 #include "gradient/gradientBuilder.h"
+#include "osint/osint.h"
 
 namespace {
 
 void BM_Apply(benchmark::State& state, std::size_t size) {
   const std::string banner = bench::BenchBanner(size);
-  // These three names are colour names, so no error can come back.
-  auto [grad, err] = gradient::NewGradient({"cyan", "blue", "purple"});
+  // The banner's colours are colour keywords, so no error can come back.
+  auto [grad, err] = gradient::NewGradient(std::vector<std::string_view>(
+      osint::kBannerColors.begin(), osint::kBannerColors.end()));
   (void)err;
   std::size_t outputSize = 0;
   for (auto _ : state) {

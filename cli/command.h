@@ -31,7 +31,7 @@ class FlagSet {
   Flag& AddBool(std::string name, char shorthand, bool defaultValue,
                 std::string usage);
 
-  // Return the flag with that long name or shorthand, or nullptr.
+  // Returns the flag with that long name or shorthand, or nullptr.
   Flag* Lookup(std::string_view name);
   const Flag* Lookup(std::string_view name) const;
   Flag* LookupShorthand(char shorthand);

@@ -20,8 +20,7 @@ std::string FlagListing(const FlagSet& flags);
 // " [flags]" when some flag is visible, the use line is not told to leave
 // it out and the use word holds no "[flags]"), an "Aliases:" section when
 // the command has aliases, and a "Flags:" section with FlagListing when
-// some flag is visible. Every line ends with a newline. For the program's
-// root command it is 110 bytes. Writes nothing.
+// some flag is visible. Every line ends with a newline. Writes nothing.
 std::string UsageText(const Command& command);
 
 // Writes the help text of `command` to standard output in three writes: the

@@ -32,11 +32,12 @@ std::optional<size_t> FirstCommandWord(const std::vector<std::string>& args,
 // Parses `args` from left to right against `flags`: long flags ("--name",
 // "--name=value"), flag groups of shorthands ("-th", "-t=0"), "--" ending the
 // flags, and positional arguments anywhere. Each successful assignment sets
-// the flag's value and changed marker, so the last one wins. Returns the
-// positional arguments in their order, or at the first bad argument an empty
-// list and one of the messages "bad flag syntax: ...", "unknown flag: --...",
-// "unknown shorthand flag: '.' in -..." or
-// "invalid argument \"...\" for \"-t, --toggle\" flag: ...". Flags assigned
+// the flag's value and changed marker, so the last one wins. The rest of a
+// flag group from "test." on is dropped (test runners pass options such as
+// -test.v). Returns the positional arguments in their order, or at the first
+// bad argument an empty list and one of the messages "bad flag syntax: ...",
+// "unknown flag: --...", "unknown shorthand flag: '.' in -..." or
+// "invalid argument \"...\" for \"-x, --name\" flag: ...". Flags assigned
 // before the error keep their new values. Writes nothing.
 sys::Result<std::vector<std::string>> ParseArguments(
     FlagSet& flags, const std::vector<std::string>& args);

@@ -1,5 +1,6 @@
 // libFuzzer target. The banner renderer: the input is the banner text.
-// The properties are those of fuzz::CheckBanner; a violation aborts.
+// The properties are those of fuzz::CheckBanner, in banner_checks.cc; a
+// violation aborts.
 
 #include <cstddef>
 #include <cstdint>

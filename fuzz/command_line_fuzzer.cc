@@ -1,6 +1,6 @@
 // libFuzzer target. The whole command line: the input split at NUL bytes into
-// arguments. The properties are those of fuzz::CheckCommandLine; a violation
-// aborts.
+// arguments. The properties are those of fuzz::CheckCommandLine, in
+// command_line_checks.cc; a violation aborts.
 
 #include <cstddef>
 #include <cstdint>

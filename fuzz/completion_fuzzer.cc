@@ -1,6 +1,6 @@
 // libFuzzer target. Completion requests: a settings byte, then the words split
-// at NUL bytes. The properties are those of fuzz::CheckCompletion; a violation
-// aborts.
+// at NUL bytes. The properties are those of fuzz::CheckCompletion, in
+// completion_checks.cc; a violation aborts.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,12 +2,13 @@
 // becomes is the sequence that opens its colour, the character (U+FFFD for a
 // bad byte) and the sequence that closes, and the opening sequence depends
 // only on the three colour bytes at the character's position. So the
-// sequence is made once per colour by styles::StyleSequence and copied for
-// every character that has the same bytes; within the stretch between two
-// stops the bytes are monotone in the position (sameBytesUntil), so the
-// characters that share them are found with a few probes. The position is
-// still carried from character to character by one double addition, as on
-// the general path, so both give the same colour to every character.
+// sequence is written by styles::WriteOpening where the bytes change and
+// copied for every character that has the same bytes; within the stretch
+// between two stops the bytes are monotone in the position (sameBytesUntil),
+// so the characters that share them are found with a few probes. The
+// position is still carried from character to character by one double
+// addition, as on the general path, so both give the same colour to every
+// character.
 
 #include "gradient/colorWords.h"
 
@@ -20,11 +21,6 @@
 #include <limits>
 #include <span>
 #include <vector>
-
-#if defined(__SSE2__) && !defined(KAVROLIN_NO_SIMD)
-#define KAVROLIN_SSE2_BYTES 1
-#include <emmintrin.h>
-#endif
 
 #include "internal/color/hex.h"
 #include "internal/styles/applyStyles.h"
@@ -253,43 +249,13 @@ inline std::uint32_t colorBytes(const color::LinearGradient& grad, double t) {
 
 // Sets bytes[k] to the colour bytes that the pair of stops `pair` gives
 // positions[k], for `count` positions: bytesOf(grad.Between(pair, t)).
-// REQUIRES: pair + 1 < grad.stops.size() and count is even.
+// REQUIRES: pair + 1 < grad.stops.size().
 void bytesBetween(const color::LinearGradient& grad, std::size_t pair,
                   const double* positions, std::uint32_t* bytes,
                   std::size_t count) {
-#if defined(KAVROLIN_SSE2_BYTES)
-  // Two positions at a time, in the same operations as Between and
-  // ComponentByte, one for each: max and min are exactly the selections
-  // that hold a component (a NaN takes the second operand, 0), and the
-  // held value converts as the scalar cut does.
-  const color::ColorStop& a = grad.stops[pair];
-  const color::ColorStop& b = grad.stops[pair + 1];
-  const __m128d start = _mm_set1_pd(a.position);
-  const __m128d width = _mm_set1_pd(b.position - a.position);
-  const __m128d scale = _mm_set1_pd(255.0);
-  const __m128d half = _mm_set1_pd(0.5);
-  const __m128d zero = _mm_setzero_pd();
-  const auto componentBytes = [&](__m128d u, double from, double to) {
-    const __m128d component =
-        _mm_add_pd(_mm_set1_pd(from), _mm_mul_pd(_mm_set1_pd(to - from), u));
-    const __m128d scaled = _mm_add_pd(_mm_mul_pd(component, scale), half);
-    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(scaled, zero), scale));
-  };
-  for (std::size_t k = 0; k < count; k += 2) {
-    const __m128d u =
-        _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(positions + k), start), width);
-    const __m128i red = componentBytes(u, a.color.red, b.color.red);
-    const __m128i green = componentBytes(u, a.color.green, b.color.green);
-    const __m128i blue = componentBytes(u, a.color.blue, b.color.blue);
-    const __m128i rgb = _mm_or_si128(
-        _mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + k), rgb);
-  }
-#else
   for (std::size_t k = 0; k < count; ++k) {
     bytes[k] = bytesOf(grad.Between(pair, positions[k]));
   }
-#endif
 }
 
 // The colour being written: its sequences, its bytes, and for how many
@@ -307,7 +273,6 @@ constexpr std::size_t kSearchAfter = 16;
 
 // How many characters writeEachCharacter takes the colour bytes of at once.
 constexpr std::size_t kBatch = 16;
-static_assert(kBatch % 2 == 0, "bytesBetween takes two positions at a time");
 
 // Where writeEachCharacter stopped, and the position of the last character
 // it wrote.

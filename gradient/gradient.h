@@ -47,10 +47,11 @@ struct Gradient {
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles);
 
-// The general path of applyGradient once it has found the step `diff` from
-// one character's position to the next (positions start at 0): it makes
-// every character's style text from `styles` and the colour word and hands
-// it to styles::Style, as the loop is written down.
+// The general path of applyGradient, for the step `diff` from one
+// character's position to the next (positions start at 0): every
+// character's style text is made from `styles` and its colour word and
+// handed to styles::Style. Writes only what GetStyles writes for bad style
+// words.
 std::string applyStyleTexts(std::string_view s,
                             const color::LinearGradient& grad,
                             const std::vector<std::string>& styles,

@@ -1,6 +1,8 @@
 #include "osint/osint.h"
 
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "gradient/gradient.h"
 #include "gradient/gradientBuilder.h"
@@ -14,8 +16,10 @@ void Banner() {
     // nothing, so the error is dropped.
     auto [banner, readError] = sys::ReadFile("txt/banner.txt");
     (void)readError;
-    // These three names are colour names, so no error can come back.
-    auto [grad, colorError] = gradient::NewGradient({"cyan", "blue", "purple"});
+    // The banner's colours are colour keywords, so no error can come back.
+    auto [grad, colorError] =
+        gradient::NewGradient(std::vector<std::string_view>(
+            kBannerColors.begin(), kBannerColors.end()));
     (void)colorError;
     grad.Print(banner);
   } catch (const std::bad_alloc&) {

@@ -7,8 +7,8 @@ namespace styles {
 
 namespace {
 
-// Appends the code list to `styleCodes`. A short list goes through a buffer
-// on the stack.
+// Appends "[", `codes` in decimal joined by ";" and "m" to `styleCodes`. A
+// short list goes through a buffer on the stack.
 void appendCodeList(std::span<const std::uint64_t> codes,
                     std::string& styleCodes) {
   constexpr std::size_t kShortList = 8;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/cli/in_process.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/in_process.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "cli/run.h"
 #include "cmd/root.h"
 #include "gtest/gtest.h"
-#include "tests/cli/in_process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/files.h"
+#include "tests/support/in_process.h"
 #include "tests/support/write_seam.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "fuzz/checks.h"
 #include "gtest/gtest.h"
 #include "internal/sys/write.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -104,21 +105,13 @@ TEST(FuzzChecks, CatchFaultsPlantedInTheRootCommand) {
 }
 
 TEST(FuzzChecks, BannerJudgeAcceptsOnlyTheGradientsForm) {
-  // "ab c\n" as the banner gradient colours it.
-  const std::string good =
-      "\x1b[38;2;0;255;255ma\x1b[0m"
-      "\x1b[38;2;0;85;255mb\x1b[0m"
-      "\x1b[38;2;43;0;213m \x1b[0m"
-      "\x1b[38;2;128;0;128mc\x1b[0m"
-      "\x1b[38;2;128;0;128m\n\x1b[0m";
+  const std::string good = expected::kBannerAbSpaceC;
   EXPECT_EQ(fuzz::JudgeBanner("ab c\n", good), "");
   EXPECT_EQ(fuzz::JudgeBanner("  x ", "  x "), "");
   EXPECT_EQ(fuzz::JudgeBanner("\xff", "\xff"), "");
   EXPECT_EQ(fuzz::JudgeBanner("a\xff"
                               "b",
-                              "\x1b[38;2;0;255;255ma\x1b[0m"
-                              "\x1b[38;2;0;0;255m\xef\xbf\xbd\x1b[0m"
-                              "\x1b[38;2;128;0;128mb\x1b[0m"),
+                              expected::kBannerBadByte),
             "");
 
   struct Case {
@@ -147,8 +140,7 @@ TEST(FuzzChecks, BannerJudgeAcceptsOnlyTheGradientsForm) {
       {"not purple past the end", "a b",
        "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128m \x1b[0m"
        "\x1b[38;2;127;0;129mb\x1b[0m"},
-      {"a line feed added", "ab",
-       "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m\n"},
+      {"a line feed added", "ab", std::string(expected::kBannerAb) + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

@@ -151,11 +151,16 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
 }
 
 // Long texts take the banner's path through many runs of one colour and the
-// changes between them, with the step applyGradient gives them.
+// changes between them, with the step applyGradient gives them. White, at
+// the stop between silver and black, is the peak of every component, so
+// just past the stop the colours from just before it recur: a search for how
+// far a colour reaches that looked past the stop would find its bytes again
+// there and skip the white between.
 TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
   std::mt19937_64 random(7);
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
-                                         built({"black", "white"})};
+                                         built({"black", "white"}),
+                                         built({"silver", "white", "black"})};
   for (const std::size_t pieces : {5000, 40000}) {
     const std::string text = randomText(random, pieces);
     for (const color::LinearGradient& grad : grads) {

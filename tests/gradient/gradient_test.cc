@@ -7,6 +7,7 @@
 #include "gradient/gradientBuilder.h"
 #include "gtest/gtest.h"
 #include "tests/support/capture.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -23,15 +24,8 @@ TEST(Apply, ColorsEveryCharacterAlongTheBannerGradient) {
     std::string_view want;
   };
   const Case cases[] = {
-      {"letters, a space and a line end", "ab c\n",
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;0;85;255mb\x1b[0m"
-       "\x1b[38;2;43;0;213m \x1b[0m"
-       "\x1b[38;2;128;0;128mc\x1b[0m"
-       "\x1b[38;2;128;0;128m\n\x1b[0m"},
-      {"two letters", "ab",
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;128;0;128mb\x1b[0m"},
+      {"letters, a space and a line end", "ab c\n", expected::kBannerAbSpaceC},
+      {"two letters", "ab", expected::kBannerAb},
       {"three letters", "abc",
        "\x1b[38;2;0;255;255ma\x1b[0m"
        "\x1b[38;2;0;0;255mb\x1b[0m"
@@ -59,9 +53,7 @@ TEST(Apply, ColorsEveryCharacterAlongTheBannerGradient) {
       {"a bad byte is one replacement character",
        "a\xff"
        "b",
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;0;0;255m\xef\xbf\xbd\x1b[0m"
-       "\x1b[38;2;128;0;128mb\x1b[0m"},
+       expected::kBannerBadByte},
       {"a cut sequence is one replacement character a byte",
        "a\xe2\x82"
        "b",
@@ -144,9 +136,7 @@ TEST(Apply, PutsStyleWordsBeforeTheColorWord) {
        "\x1b[4;48;2;0;0;0;38;2;0;255;255ma\x1b[0m"
        "\x1b[4;48;2;0;0;0;38;2;128;0;128mb\x1b[0m"},
       // An empty style word gives one more empty word, which adds nothing.
-      {{""},
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;128;0;128mb\x1b[0m"},
+      {{""}, expected::kBannerAb},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
@@ -160,10 +150,9 @@ TEST(Apply, ParsesTheStyleTextAfreshForEveryCharacter) {
   std::string colored;
   const std::string out =
       testsupport::CaptureStdout([&] { colored = grad.Apply("ab"); });
-  EXPECT_EQ(out, "cant decode hex\ncant decode hex\n");
-  EXPECT_EQ(colored,
-            "\x1b[38;2;0;255;255ma\x1b[0m"
-            "\x1b[38;2;128;0;128mb\x1b[0m");
+  EXPECT_EQ(out, std::string(expected::kBadColorWordLine) +
+                     expected::kBadColorWordLine);
+  EXPECT_EQ(colored, expected::kBannerAb);
 }
 
 TEST(ApplyGradient, TakesTheGradientAndStylesItIsGiven) {
@@ -182,12 +171,7 @@ TEST(Print, WritesTheColoredTextAndNothingElse) {
     std::string_view out;
   };
   const Case cases[] = {
-      {"ab c\n",
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;0;85;255mb\x1b[0m"
-       "\x1b[38;2;43;0;213m \x1b[0m"
-       "\x1b[38;2;128;0;128mc\x1b[0m"
-       "\x1b[38;2;128;0;128m\n\x1b[0m"},
+      {"ab c\n", expected::kBannerAbSpaceC},
       {"x", "x"},
       {"", ""},
   };

@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/capture.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -76,24 +77,23 @@ TEST(GetStyles, EveryTableWordHasItsCode) {
 }
 
 TEST(GetStyles, UnreadableColorWordsPrintAndAddNothing) {
+  constexpr const char* kLine = expected::kBadColorWordLine;
   struct Case {
     std::string_view styleText;
     Codes codes;
     std::string out;
   };
   const Case cases[] = {
-      {"#zz", {}, "cant decode hex\n"},
-      {"#100000000", {}, "cant decode hex\n"},
-      {"#0x12", {}, "cant decode hex\n"},
-      {"#-12", {}, "cant decode hex\n"},
-      {"#+12", {}, "cant decode hex\n"},
-      {"bg#", {}, "cant decode hex\n"},
+      {"#zz", {}, kLine},
+      {"#100000000", {}, kLine},
+      {"#0x12", {}, kLine},
+      {"#-12", {}, kLine},
+      {"#+12", {}, kLine},
+      {"bg#", {}, kLine},
       // The first three bytes go wherever "bg#" stands.
-      {"xbg#ff0000", {}, "cant decode hex\n"},
-      {"xxbg#ff", {}, "cant decode hex\n"},
-      {"#zz bold #01 bg#q",
-       {1, 38, 2, 0, 0, 1},
-       "cant decode hex\ncant decode hex\n"},
+      {"xbg#ff0000", {}, kLine},
+      {"xxbg#ff", {}, kLine},
+      {"#zz bold #01 bg#q", {1, 38, 2, 0, 0, 1}, std::string(kLine) + kLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.styleText);
@@ -130,7 +130,7 @@ TEST(Style, DiagnosticGoesOutBeforeTheStyledText) {
   std::string styled;
   const std::string out = testsupport::CaptureStdout(
       [&] { styled = styles::Style("x", "#zz bold"); });
-  EXPECT_EQ(out, "cant decode hex\n");
+  EXPECT_EQ(out, expected::kBadColorWordLine);
   EXPECT_EQ(styled, "\x1b[1mx\x1b[0m");
 }
 

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -335,6 +335,16 @@ struct EachCharacterEnd {
   return {c, positions[written - 1]};
 }
 
+// Returns the largest double below `x`, as std::nextafter(x, -infinity) does,
+// from the bits themselves: that one call would make the program load the
+// maths library at every start where it links the C library dynamically.
+// REQUIRES: x is a number above -infinity.
+double nextBelow(double x) {
+  if (x == 0) return -std::numeric_limits<double>::denorm_min();
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return std::bit_cast<double>(x > 0 ? bits - 1 : bits + 1);
+}
+
 // Returns a position, t or later, up to which every position from t gets the
 // colour bytes `rgb` that t gets; `diff` is the step to the next character.
 //
@@ -355,7 +365,7 @@ double sameBytesUntil(const color::LinearGradient& grad, double t,
   // the tests are made in At's order.
   if (stops.empty()) return kInfinity;
   if (stops.front().position > t) {
-    return std::nextafter(stops.front().position, -kInfinity);
+    return nextBelow(stops.front().position);
   }
   if (t > stops.back().position) return kInfinity;
   // The end of the stretch that holds t, chosen as At chooses it.

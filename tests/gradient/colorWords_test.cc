@@ -79,6 +79,11 @@ std::vector<color::LinearGradient> gradients() {
       color::LinearGradient{
           {{{0, 0, 0}, 0.2}, {{1, 1, 1}, kNaN}, {{0, 0, 1}, 1}}},
       color::LinearGradient{{{{-0.5, 2, kNaN}, 0}, {{1.5, -1, kInf}, 1}}},
+      // Two stops at the first position: before it the colour is the first
+      // stop's, at it the pair of no width gives none (0/0), so the first
+      // colour holds only up to the last position below it.
+      color::LinearGradient{
+          {{{1, 1, 1}, 0.25}, {{1, 1, 1}, 0.25}, {{0, 0, 1}, 1}}},
       // A position that is no number hides a pair from At until the
       // positions pass the pair behind it.
       color::LinearGradient{{{{0, 0, 0}, 0},
@@ -94,8 +99,9 @@ std::vector<color::LinearGradient> gradients() {
 
 // The steps: those applyGradient makes for short and long texts, and some
 // that it never makes.
-const double kSteps[] = {1.0, 1.0 / 3, 1.0 / 36, 1.0 / 1000, 1e-7, 0.37,
-                         3.0, 0.0,     -0.25,    kInf,       kNaN, 5e-324};
+const double kSteps[] = {1.0,  1.0 / 3, 1.0 / 36, 1.0 / 1000, 1.0 / 1024, 1e-7,
+                         0.37, 3.0,     0.0,      -0.25,      kInf,       kNaN,
+                         5e-324};
 
 TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
   std::mt19937_64 random(20240611);

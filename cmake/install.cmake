@@ -48,21 +48,9 @@ install(FILES completions/kavrolin.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
         COMPONENT completions)
 
-install(CODE "
-  include(\"${PROJECT_SOURCE_DIR}/packaging/install_paths.cmake\")
-  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  kavrolin_zsh_dir(zsh_dir \"\${prefix}\" \"${CMAKE_INSTALL_DATADIR}\"
-                   \"${KAVROLIN_ZSH_COMPLETION_DIR}\")
-  kavrolin_under_prefix(zsh_path \"\${prefix}\" \"\${zsh_dir}\")
-  file(INSTALL DESTINATION \"\${zsh_path}\" TYPE FILE
-       FILES \"${kavrolin_zsh_script}\")
-  set(page \"${CMAKE_BINARY_DIR}/man/prefixed/kavrolin.1\")
-  kavrolin_write_man_page(\"${kavrolin_man_template}\" \"\${page}\"
-                          \"${PROJECT_VERSION}\" \"\${prefix}\"
-                          \"${CMAKE_INSTALL_DATADIR}\" \"\${zsh_dir}\")
-  kavrolin_under_prefix(man_path \"\${prefix}\" \"${CMAKE_INSTALL_MANDIR}/man1\")
-  file(INSTALL DESTINATION \"\${man_path}\" TYPE FILE FILES \"\${page}\")
-" COMPONENT prefixed)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/install_prefixed.cmake.in
+               ${CMAKE_BINARY_DIR}/install_prefixed.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/install_prefixed.cmake COMPONENT prefixed)
 
 # The page for CMAKE_INSTALL_PREFIX, also the one the tests read.
 kavrolin_zsh_dir(kavrolin_zsh_dir "${CMAKE_INSTALL_PREFIX}"

@@ -1,6 +1,7 @@
 # Where the files of an installation go under a prefix, and the man page that
 # names them. Included by cmake/install.cmake at configure time, and again by
-# its install code, which learns the prefix only when it runs.
+# the install script cmake/install_prefixed.cmake.in, which learns the prefix
+# only when it runs.
 
 # Sets OUT to PATH when it is absolute and to PREFIX/PATH when it is not.
 function(kavrolin_under_prefix out prefix path)

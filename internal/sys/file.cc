@@ -97,13 +97,8 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return outcome;
   outcome.opened = true;
-  // The write may wait: a reader that is slow still gets the whole line.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    outcome.error = FailWith("write", path, errno);
-    ::close(fd);
-    return outcome;
-  }
+  // The descriptor stays non-blocking; Write waits whenever the file has no
+  // room, so a reader that is slow still gets the whole line.
   outcome.error = Write(Stream{fd, path}, bytes);
   ::close(fd);
   return outcome;

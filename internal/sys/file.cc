@@ -14,6 +14,14 @@ namespace sys {
 
 namespace {
 
+ReadCall testReadCall = nullptr;
+
+// The most that one step of growth adds to the room of a file that is
+// longer than its measured size. Doubling from a small room keeps the calls
+// for a file that grows few; past a few MiB a larger call saves nothing
+// worth the room that may stay unused.
+constexpr std::size_t kMostGrowth = std::size_t{8} << 20;
+
 Error FailWith(std::string_view operation, std::string_view path, int errnum) {
   std::string message(operation);
   message += ' ';
@@ -24,6 +32,8 @@ Error FailWith(std::string_view operation, std::string_view path, int errnum) {
 }
 
 }  // namespace
+
+void SetReadCallForTesting(ReadCall call) { testReadCall = call; }
 
 void ReserveBuffer(std::string& buffer, std::size_t size) {
   buffer.reserve(size);
@@ -69,9 +79,19 @@ Result<std::string> ReadFile(const char* path) {
   size_t used = 0;
   for (;;) {
     // Grow only once the room is used up: the byte past the size reported
-    // by fstat is there to see the end of the file without growing.
-    if (used == buffer.size()) buffer.resize(used + chunk);
-    ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - used);
+    // by fstat is there to see the end of the file without growing. Reads
+    // that fill the room say the file is longer than measured, so every
+    // growth after the first doubles the room added, up to kMostGrowth.
+    if (used == buffer.size()) {
+      if (used > 0 && chunk < kMostGrowth) {
+        chunk = chunk * 2 < kMostGrowth ? chunk * 2 : kMostGrowth;
+      }
+      buffer.resize(used + chunk);
+    }
+    void* room = buffer.data() + used;
+    const size_t size = buffer.size() - used;
+    ssize_t got = testReadCall == nullptr ? ::read(fd, room, size)
+                                          : testReadCall(fd, room, size);
     if (got < 0) {
       if (errno == EINTR) continue;
       result.error = FailWith("read", path, errno);

@@ -61,7 +61,9 @@ Result<std::string> ReadFile(const char* path) {
   Result<std::string> result;
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // A banner that is a terminal must not become the controlling terminal
+    // of a process that has none, which its hang-up would then end.
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     result.error = FailWith("open", path, errno);
@@ -109,11 +111,14 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   AppendOutcome outcome;
   // Opening a FIFO for writing blocks until it has a reader; without one,
   // O_NONBLOCK makes the open fail (ENXIO) instead, and the file is skipped
-  // like any other that cannot be opened.
+  // like any other that cannot be opened. A debug file that is a terminal
+  // must not become the controlling terminal of a process that has none.
   int fd;
   do {
-    fd = ::open(path.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+        0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return outcome;
   outcome.opened = true;

@@ -16,7 +16,8 @@ namespace sys {
 // nothing when the file cannot be opened, and the error says why. A regular
 // file is read into a buffer sized once from its length; the rest of one
 // that has grown since it was measured, or of one with no length to tell
-// (a FIFO), is read in calls whose size doubles up to 8 MiB.
+// (a FIFO), is read in calls whose size doubles up to 8 MiB. A terminal is
+// read without becoming the process's controlling terminal.
 Result<std::string> ReadFile(const char* path);
 
 // Makes room for `size` bytes in `buffer` with one allocation, keeping its
@@ -35,7 +36,8 @@ struct AppendOutcome {
 
 // Opens `path` for writing in append mode, creating it with permissions 0644
 // (less the file-creation mask) when missing, writes `bytes` in one write and
-// closes it. The open never waits: a FIFO without a reader is not opened.
+// closes it. The open never waits: a FIFO without a reader is not opened;
+// nor does it make a terminal the process's controlling terminal.
 // The write waits for a reader that is slow. A write error reads
 // "write PATH: DESCRIPTION".
 AppendOutcome AppendFile(const std::string& path, std::string_view bytes);

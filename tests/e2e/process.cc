@@ -244,6 +244,7 @@ Outcome RunKavrolin(const Run& run) {
     return outcome;
   }
   if (pid == 0) {
+    if (run.newSession && setsid() < 0) _exit(125);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
     if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
@@ -254,6 +255,7 @@ Outcome RunKavrolin(const Run& run) {
       if (fd > 2) close(fd);
     }
     signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (run.newSession) signal(SIGHUP, SIG_DFL);
     setLimit(RLIMIT_STACK, run.stackLimit);
     setLimit(RLIMIT_AS, run.addressSpaceLimit);
     if (run.timeoutSeconds > 0) alarm(run.timeoutSeconds);

@@ -33,6 +33,10 @@ struct Run {
   Sink out = Sink::kCapture;
   Sink err = Sink::kCapture;
   bool ignoreSigpipe = false;  // start the child with SIGPIPE ignored
+  // The child calls setsid() before exec: it leads a session of its own and
+  // has no controlling terminal. It starts with SIGHUP at its default, so
+  // that a terminal it comes to control ends it when hung up.
+  bool newSession = false;
   // The test starts reading the streams it captures this many milliseconds
   // after it has started the child, as a slow reader would.
   unsigned readDelayMilliseconds = 0;

@@ -1,9 +1,11 @@
-// The built binary short of memory and reading or writing FIFOs: banner
-// files that never end or are too large for the address space, command lines
-// too large for it, debug files and banner files that are FIFOs.
+// The built binary short of memory and reading or writing FIFOs and
+// terminals: banner files that never end or are too large for the address
+// space, command lines too large for it, debug files and banner files that
+// are FIFOs or terminals.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -318,6 +321,66 @@ TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
   }
+}
+
+// ---- Terminals ----
+
+// A program that leads a session without a controlling terminal (started
+// by a daemon, say) and opens a terminal for reading without O_NOCTTY makes
+// it its controlling terminal on Linux; hanging that terminal up then ends
+// the program with SIGHUP. The run starts in a session of its own with a
+// banner that is the slave side of a pseudo-terminal, and the test hangs it
+// up (closes the master side) while the program has it open. (The debug
+// file is opened with O_NOCTTY too, but Linux gives no controlling
+// terminal through an open for writing only, and BSD systems none through
+// any open, so no test here could tell.)
+
+// Waits until `fd`, a terminal, holds `count` bytes of unread input, at
+// most kTimeoutSeconds; returns whether it does.
+bool waitForInput(int fd, int count) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+  int unread = -1;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread != count &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return unread == count;
+}
+
+// The banner is a terminal. The test types "ab" before the program starts,
+// waits until the program has read it, and hangs up; the program's next
+// read ends, and it prints the two letters it read.
+TEST(BannerTerminal, IsReadWithoutBecomingTheControllingTerminal) {
+  std::string slavePath;
+  const int master = e2e::OpenRawPty(slavePath);
+  ASSERT_GE(master, 0);
+  // Kept by the test to see when the program has taken the input.
+  const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  e2e::ScratchDir dir;
+  std::filesystem::create_directories(pathIn(dir, "txt"));
+  ASSERT_EQ(symlink(slavePath.c_str(), pathIn(dir, "txt/banner.txt").c_str()),
+            0);
+  // Typed bytes reach the slave side a moment after the write.
+  ASSERT_EQ(write(master, "ab", 2), 2);
+  ASSERT_TRUE(waitForInput(slave, 2));
+  std::thread typist([&] {
+    EXPECT_TRUE(waitForInput(slave, 0)) << "the program did not read";
+    close(master);
+  });
+  e2e::Run run;
+  run.dir = dir.path();
+  run.newSession = true;
+  run.timeoutSeconds = kTimeoutSeconds;
+  const e2e::Outcome outcome = e2e::RunKavrolin(run);
+  typist.join();
+  close(slave);
+  EXPECT_EQ(outcome.signal, 0) << "ended by signal " << outcome.signal
+                               << (outcome.signal == SIGHUP ? " (SIGHUP)" : "");
+  EXPECT_EQ(outcome.out, expected::kBannerAb);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
 }
 
 }  // namespace

@@ -34,32 +34,39 @@ cli::Command rootSettings() {
   return command;
 }
 
-}  // namespace
-
-cli::Command rootCmd = rootSettings();
-
-namespace {
-
-// The start-up step that enters the toggle flag. Its value is kept in the
+// The set-up step that enters the toggle flag. Its value is kept in the
 // flag record and read by nothing, so the flag changes no output.
-[[maybe_unused]] const bool toggleRegistered =
-    (rootCmd.flags.AddBool("toggle", 't', false, "Help message for toggle"),
-     true);
+void registerToggle(cli::Command& command) {
+  command.flags.AddBool("toggle", 't', false, "Help message for toggle");
+}
 
 }  // namespace
+
+cli::Command& rootCmd() {
+  // Made on first use, inside Execute's protection, rather than by a static
+  // initializer, where running out of memory could only end the process
+  // through std::terminate.
+  static cli::Command command = [] {
+    cli::Command root = rootSettings();
+    registerToggle(root);
+    return root;
+  }();
+  return command;
+}
 
 void Execute(int argc, char** argv) {
   try {
+    cli::Command& root = rootCmd();
     std::vector<std::string> args;
     args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // The command-line layer has written every message already.
-    if (!cli::RunCommandLine(rootCmd, std::move(args)).ok()) std::exit(1);
+    if (!cli::RunCommandLine(root, std::move(args)).ok()) std::exit(1);
   } catch (const std::bad_alloc&) {
-    // Out of memory while taking or parsing the command line (the banner
-    // and completion requests handle their own) ends the run like any
-    // other error on it, but with one line, since the usage text would
-    // need memory too.
+    // Out of memory while making the command, taking or parsing the command
+    // line (the banner and completion requests handle their own) ends the
+    // run like any other error on it, but with one line, since the usage
+    // text would need memory too.
     cli::ReportOutOfMemory();
     std::exit(1);
   }

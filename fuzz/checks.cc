@@ -65,11 +65,12 @@ bool actionRan = false;
 // ran.
 void recordingAction(cli::Command& command, const Args& positional) {
   actionRan = true;
-  if (cmd::rootCmd.action != nullptr) cmd::rootCmd.action(command, positional);
+  if (cmd::rootCmd().action != nullptr)
+    cmd::rootCmd().action(command, positional);
 }
 
 Run runCommandLine(Args args) {
-  cli::Command root = cmd::rootCmd;
+  cli::Command root = cmd::rootCmd();
   root.action = recordingAction;
   actionRan = false;
   Run run;

@@ -22,7 +22,7 @@ BannerDirectory::~BannerDirectory() {
 
 InProcessRun RunInProcess(std::vector<std::string> args,
                           testsupport::WriteSeam::Mode mode) {
-  cli::Command root = cmd::rootCmd;
+  cli::Command root = cmd::rootCmd();
   testsupport::WriteSeam seam(mode);
   const sys::Error error = cli::RunCommandLine(root, std::move(args));
   return {seam.out(), seam.err(), error.ok() ? 0 : 1};

@@ -34,6 +34,25 @@ cli::Command rootSettings() {
   return command;
 }
 
+// Memory set aside at start-up for the exception that reports running out
+// of memory. The C++ runtime takes that exception from malloc, or else from
+// an emergency pool that it makes at load time; when memory was short
+// from the start there is no pool, and a throw that finds no memory either
+// ends the process through std::terminate. Freed by the new-handler just
+// before the throw, it leaves room for the exception and for the catch
+// that reports it.
+constexpr std::size_t kExceptionReserve = 16 * 1024;
+void* exceptionReserve = nullptr;
+
+// The new-handler: operator new calls it when an allocation fails.
+void releaseReserveAndThrow() {
+  std::free(exceptionReserve);
+  exceptionReserve = nullptr;
+  // Later failures throw at once; nothing is left to release.
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
 // The set-up step that enters the toggle flag. Its value is kept in the
 // flag record and read by nothing, so the flag changes no output.
 void registerToggle(cli::Command& command) {
@@ -55,6 +74,13 @@ cli::Command& rootCmd() {
 }
 
 void Execute(int argc, char** argv) {
+  exceptionReserve = std::malloc(kExceptionReserve);
+  if (exceptionReserve == nullptr) {
+    // Not even this much memory: nothing of the run could be made.
+    cli::ReportOutOfMemory();
+    std::exit(1);
+  }
+  std::set_new_handler(releaseReserveAndThrow);
   try {
     cli::Command& root = rootCmd();
     std::vector<std::string> args;

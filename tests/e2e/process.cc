@@ -228,7 +228,7 @@ Outcome RunKavrolin(const Run& run) {
   StreamEnds errEnds = openStream(run.err);
 
   std::vector<std::string> argvStrings;
-  argvStrings.push_back(KAVROLIN_BINARY);
+  argvStrings.push_back(run.binary != nullptr ? run.binary : KAVROLIN_BINARY);
   argvStrings.insert(argvStrings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
   for (std::string& arg : argvStrings) argv.push_back(arg.data());

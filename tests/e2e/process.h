@@ -27,6 +27,8 @@ enum class Sink {
 };
 
 struct Run {
+  // The program to run; nullptr runs the built kavrolin binary.
+  const char* binary = nullptr;
   std::vector<std::string> args;  // after argument zero, as raw bytes
   std::vector<std::string> env;   // "NAME=value"; the child gets only these
   std::string dir;                // working directory of the child
@@ -66,7 +68,8 @@ const char* AddressSpaceLimitSkipReason();
 // draw a warning from g++ 12.)
 Run RunOf(std::vector<std::string> args, std::string dir);
 
-// Runs the built kavrolin binary as `run` describes and waits for it.
+// Runs the built kavrolin binary (or `run.binary`) as `run` describes and
+// waits for it.
 Outcome RunKavrolin(const Run& run);
 
 // Opens a new pseudo-terminal in raw mode: every byte written to one side

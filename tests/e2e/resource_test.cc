@@ -125,6 +125,62 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
   }
 }
 
+// Address-space limits that leave the dynamically linked program (as the
+// .deb ships it) less and less memory: from the smallest limit at which a
+// bad flag gets its whole report, 4 KiB lower at a time, down to where the
+// dynamic loader cannot map the C library any more (status 127, before the
+// program runs). Between the two, memory runs out so early that the C++
+// runtime had none for its emergency pool of exceptions either; every run
+// still ends with the report or with "Error: out of memory", status 1,
+// never by a signal.
+TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
+  if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
+    GTEST_SKIP() << reason;
+  }
+  constexpr std::uint64_t kStep = 4096;
+  const std::string report = "Error: unknown flag: --nope\n";
+  const std::string outOfMemory = "Error: out of memory\n";
+  e2e::ScratchDir dir;
+  int outOfMemoryRuns = 0;
+  // Runs the program under `limit`; returns 1 for the whole report, 0 for
+  // the out-of-memory line, -1 when the loader failed, after checking that
+  // it is one of these.
+  auto runUnder = [&](std::uint64_t limit) {
+    SCOPED_TRACE("address space limit " + std::to_string(limit));
+    e2e::Run run = e2e::RunOf({"--nope"}, dir.path());
+    run.binary = KAVROLIN_DYNAMIC_BINARY;
+    run.addressSpaceLimit = limit;
+    run.timeoutSeconds = kTimeoutSeconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out, "");
+    if (outcome.status == 127) return -1;
+    EXPECT_EQ(outcome.status, 1);
+    if (outcome.err == outOfMemory) {
+      ++outOfMemoryRuns;
+      return 0;
+    }
+    EXPECT_TRUE(outcome.err.starts_with(report)) << outcome.err;
+    return 1;
+  };
+  // The smallest limit with the whole report, found by bisection.
+  std::uint64_t low = 0;
+  std::uint64_t high = 256 * kMiB;
+  ASSERT_EQ(runUnder(high), 1);
+  while (high - low > kStep) {
+    const std::uint64_t middle = (low + high) / 2 / kStep * kStep;
+    (runUnder(middle) == 1 ? high : low) = middle;
+  }
+  outOfMemoryRuns = 0;
+  std::uint64_t limit = high - kStep;
+  for (int k = 0; k < 1024 && runUnder(limit) >= 0; ++k) limit -= kStep;
+  EXPECT_EQ(runUnder(limit), -1) << "the loader still ran at " << limit;
+  if (outOfMemoryRuns == 0) {
+    GTEST_SKIP() << "on this system the loader fails wherever the program "
+                    "would run out of memory";
+  }
+}
+
 // 2^22 four-byte characters and "!": 2^24 + 1 bytes, so the step is exactly
 // 2^-24 and every position k / 2^24 is exact; all of them are at most 0.25,
 // where green is the integer part of 255 (1 - k / 2^23) + 0.5. The output,

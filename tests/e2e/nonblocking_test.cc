@@ -3,7 +3,6 @@
 // and a terminal. Every byte arrives as it does on a blocking stream.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,27 +22,6 @@ using e2e::Sink;
 // a child that hangs.
 constexpr unsigned kTimeoutSeconds = 60;
 
-// A banner of `size` bytes, the same on every call: lines of ASCII art,
-// runs of spaces and of U+2588 and a few other characters of two and four
-// bytes, picked by a fixed pseudo-random sequence.
-std::string largeBanner(std::size_t size) {
-  static const char* const kPieces[] = {
-      "  ",           "    ",     "\xe2\x96\x88\xe2\x96\x88",
-      "\xe2\x96\x88", "/\\_",     "|__|",
-      "kavrolin",     "\xc3\xa9", "\xf0\x9f\x8c\x88",
-      "\n",
-  };
-  std::string banner;
-  banner.reserve(size + 16);
-  std::uint32_t state = 12345;
-  while (banner.size() < size) {
-    state = state * 1103515245u + 12345u;
-    banner += kPieces[(state >> 16) % (sizeof kPieces / sizeof kPieces[0])];
-  }
-  banner.resize(size);
-  return banner;
-}
-
 // A 16 MiB banner, about 212 MiB once coloured, into a pipe that is full
 // when the program starts and that the test begins to read only 300 ms
 // later, and into a terminal, whose buffer takes a few KiB at a time: every
@@ -51,7 +29,7 @@ std::string largeBanner(std::size_t size) {
 // there.
 TEST(NonBlockingStdout, GetsAllOfALargeBanner) {
   e2e::ScratchDir dir;
-  dir.WriteBanner(largeBanner(std::size_t{16} << 20));
+  dir.WriteBanner(e2e::GeneratedBanner(std::size_t{16} << 20));
   e2e::Run blocking = e2e::RunOf({}, dir.path());
   blocking.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome expected = e2e::RunKavrolin(blocking);

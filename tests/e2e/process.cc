@@ -187,6 +187,24 @@ Run RunOf(std::vector<std::string> args, std::string dir) {
   return run;
 }
 
+std::string GeneratedBanner(std::size_t size) {
+  static const char* const kPieces[] = {
+      "  ",           "    ",     "\xe2\x96\x88\xe2\x96\x88",
+      "\xe2\x96\x88", "/\\_",     "|__|",
+      "kavrolin",     "\xc3\xa9", "\xf0\x9f\x8c\x88",
+      "\n",
+  };
+  std::string banner;
+  banner.reserve(size + 16);
+  std::uint32_t state = 12345;
+  while (banner.size() < size) {
+    state = state * 1103515245u + 12345u;
+    banner += kPieces[(state >> 16) % (sizeof kPieces / sizeof kPieces[0])];
+  }
+  banner.resize(size);
+  return banner;
+}
+
 int OpenRawPty(std::string& slavePath) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {

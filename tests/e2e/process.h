@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_TESTS_E2E_PROCESS_H_
 #define KAVROLIN_TESTS_E2E_PROCESS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ Run RunOf(std::vector<std::string> args, std::string dir);
 // Runs the built kavrolin binary (or `run.binary`) as `run` describes and
 // waits for it.
 Outcome RunKavrolin(const Run& run);
+
+// Returns a banner of `size` bytes, the same on every call: lines of ASCII
+// art, runs of spaces and of U+2588 and a few other characters of two and
+// four bytes, picked by a fixed pseudo-random sequence.
+std::string GeneratedBanner(std::size_t size);
 
 // Opens a new pseudo-terminal in raw mode: every byte written to one side
 // reaches the other unchanged, and input is taken byte by byte. Returns the

@@ -39,9 +39,13 @@ cli::Command rootSettings() {
 // an emergency pool that it makes at load time; when memory was short
 // from the start there is no pool, and a throw that finds no memory either
 // ends the process through std::terminate. Freed by the new-handler just
-// before the throw, it leaves room for the exception and for the catch
-// that reports it.
-constexpr std::size_t kExceptionReserve = 16 * 1024;
+// before the throw, it leaves room for the exception (under 200 bytes) and
+// for the catch that reports it. It is larger than the blocks that glibc
+// keeps apart for requests of their own size, so that the exception can be
+// cut from it, and small enough to leave the heap of a small banner's run
+// within the first piece the system gives (16 KiB cost two more brk calls
+// and 3% of the start-up time).
+constexpr std::size_t kExceptionReserve = 4 * 1024;
 void* exceptionReserve = nullptr;
 
 // The new-handler: operator new calls it when an allocation fails.

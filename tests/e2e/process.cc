@@ -38,7 +38,7 @@ struct StreamEnds {
 std::size_t fillPipe(int fd) {
   static const std::string chunk(4096, '#');
   std::size_t filled = 0;
-  // Large writes first, then single bytes for the last partial page.
+  // Whole pages first, then single bytes for the room left in the last one.
   for (std::size_t size : {chunk.size(), std::size_t{1}}) {
     for (;;) {
       const ssize_t written = write(fd, chunk.data(), size);
@@ -138,7 +138,7 @@ void readAll(StreamEnds& outEnds, StreamEnds& errEnds, std::string& out,
         --open;
         continue;
       }
-      std::size_t size = static_cast<std::size_t>(got);
+      const std::size_t size = static_cast<std::size_t>(got);
       const std::size_t dropped = std::min(size, *fillers[i]);
       if (std::string_view(buffer, dropped) != std::string(dropped, '#')) {
         ADD_FAILURE() << "the bytes put in front of the child's changed";

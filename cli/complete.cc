@@ -16,8 +16,6 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kCompleteWord = "__complete";
-constexpr std::string_view kCompleteNoDescWord = "__completeNoDesc";
 constexpr std::string_view kActiveHelpMarker = "_activeHelp_ ";
 // Shared by every program that answers completion requests this way; its
 // exact value "0" turns active-help entries off for all of them.
@@ -195,6 +193,29 @@ std::string activeHelpSetting(const Command& root) {
   return own == nullptr ? "" : own;
 }
 
+// Returns the lines of the answer to a completion request made with
+// `commandWord` that evaluated to `completion`: the candidates, each without
+// its description when the word asks for none, cut at its first line break
+// and without white space around it, then ":" and the directive.
+std::string answerText(const Command& root, const Completion& completion,
+                       std::string_view commandWord) {
+  const bool dropActiveHelp = activeHelpSetting(root) == "0";
+  const bool withDescriptions = commandWord != kCompleteNoDescWord;
+  std::string answer;
+  for (std::string_view candidate : completion.candidates) {
+    if (dropActiveHelp && candidate.starts_with(kActiveHelpMarker)) continue;
+    if (!withDescriptions)
+      candidate = candidate.substr(0, candidate.find('\t'));
+    candidate = candidate.substr(0, candidate.find('\n'));
+    answer += text::TrimWhiteSpace(candidate);
+    answer += '\n';
+  }
+  answer += ':';
+  answer += decimal(completion.directive);
+  answer += '\n';
+  return answer;
+}
+
 }  // namespace
 
 Completion CompletionCandidates(Command& root, std::string_view currentWord,
@@ -246,6 +267,13 @@ std::string DirectiveText(int directive) {
   return text;
 }
 
+std::string CompletionEndLine(int directive) {
+  std::string line = "Completion ended with directive: ";
+  line += DirectiveText(directive);
+  line += '\n';
+  return line;
+}
+
 sys::Error ReportCompletionError(std::string_view message) {
   std::string line = "[Debug] [Error] ";
   line += message;
@@ -254,7 +282,9 @@ sys::Error ReportCompletionError(std::string_view message) {
   if (debugFile != nullptr && debugFile[0] != '\0') {
     // A debug file that cannot be opened is skipped without a message.
     sys::AppendOutcome appended = sys::AppendFile(debugFile, line);
-    if (appended.opened && !appended.error.ok()) return appended.error;
+    if (appended.opened && !appended.error.ok()) {
+      return std::move(appended.error);
+    }
   }
   // Completion output to standard error is for people; a failure is ignored.
   (void)sys::Write(sys::kStderr, line);
@@ -273,6 +303,10 @@ sys::Error AnswerCompletionRequest(Command& root,
   const std::string currentWord = std::move(requestArgs.back());
   requestArgs.pop_back();
   Completion completion = CompletionCandidates(root, currentWord, requestArgs);
+  // Made before the first byte goes out, so that running out of memory
+  // leaves no answer half written and adds nothing to a whole one.
+  const std::string answer = answerText(root, completion, commandWord);
+  const std::string closing = CompletionEndLine(completion.directive);
   if (!completion.error.ok()) {
     sys::Error reportError = ReportCompletionError(completion.error.message);
     if (!reportError.ok()) {
@@ -281,26 +315,9 @@ sys::Error AnswerCompletionRequest(Command& root,
       return reportError;
     }
   }
-
-  const bool dropActiveHelp = activeHelpSetting(root) == "0";
-  const bool withDescriptions = commandWord != kCompleteNoDescWord;
-  std::string answer;
-  for (std::string_view candidate : completion.candidates) {
-    if (dropActiveHelp && candidate.starts_with(kActiveHelpMarker)) continue;
-    if (!withDescriptions)
-      candidate = candidate.substr(0, candidate.find('\t'));
-    candidate = candidate.substr(0, candidate.find('\n'));
-    answer += text::TrimWhiteSpace(candidate);
-    answer += '\n';
-  }
-  answer += ':';
-  answer += decimal(completion.directive);
-  answer += '\n';
   // Failed writes of the answer are ignored: the shell reads what arrives.
   (void)sys::Write(sys::kStdout, answer);
-  (void)sys::Write(sys::kStderr, "Completion ended with directive: " +
-                                     DirectiveText(completion.directive) +
-                                     "\n");
+  (void)sys::Write(sys::kStderr, closing);
   return {};
 }
 

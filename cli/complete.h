@@ -10,6 +10,11 @@
 
 namespace cli {
 
+// The command words of a completion request: the candidates with their
+// descriptions, and without.
+inline constexpr std::string_view kCompleteWord = "__complete";
+inline constexpr std::string_view kCompleteNoDescWord = "__completeNoDesc";
+
 // Bits of the directive that closes a completion answer; they tell the
 // calling shell script how to treat the candidates.
 enum Directive : int {
@@ -42,6 +47,11 @@ Completion CompletionCandidates(Command& root, std::string_view currentWord,
 // or more, an error text that states its value.
 std::string DirectiveText(int directive);
 
+// Returns the line that closes the answer to a completion request that ends
+// with `directive`, for standard error: "Completion ended with directive: ",
+// DirectiveText(directive) and a newline. Writes nothing.
+std::string CompletionEndLine(int directive);
+
 // Writes "[Debug] [Error] " and `message` as one line to the debug file
 // named by BASH_COMP_DEBUG_FILE, when that is set and can be opened, then to
 // standard error. Returns the error of a failed write to the debug file;
@@ -51,10 +61,15 @@ sys::Error ReportCompletionError(std::string_view message);
 // Answers the shell-completion request made with `commandWord`
 // ("__complete" or "__completeNoDesc") for `root`, where `requestArgs` is
 // the run's argument list without that word: the candidate lines and the
-// directive line ":N" on standard output, then the closing line on standard
-// error. Fails only when there is no request argument (after the error
-// report with the usage text of the hidden command) or when writing the
-// debug file fails (after "Error: " and the write error on standard error).
+// directive line ":N" on standard output, then the closing line
+// (CompletionEndLine) on standard error. Fails only when there is no request
+// argument (after the error report with the usage text of the hidden
+// command) or when writing the debug file fails (after "Error: " and the
+// write error on standard error). Every text of the answer is made before
+// its first byte goes out, so out of memory (std::bad_alloc, thrown to the
+// caller) comes before any of it reaches standard output or standard error;
+// only a failed write to the debug file allocates after that file has been
+// written to.
 sys::Error AnswerCompletionRequest(Command& root,
                                    std::vector<std::string> requestArgs,
                                    std::string_view commandWord);

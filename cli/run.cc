@@ -20,12 +20,19 @@ namespace {
 // `directive`, if there is memory for it.
 void reportCompletionEnd(int directive) {
   try {
-    (void)sys::Write(sys::kStderr, "Completion ended with directive: " +
-                                       DirectiveText(directive) + "\n");
+    (void)sys::Write(sys::kStderr, CompletionEndLine(directive));
   } catch (const std::bad_alloc&) {
     // Everything the request held is freed by now, so this is unlikely;
     // without memory the line is left out.
   }
+}
+
+// A failed result for a run that ran out of memory. Its message stays empty,
+// since making one could run out of memory again; the report is written.
+sys::Error outOfMemory() {
+  sys::Error error;
+  error.failed = true;
+  return error;
 }
 
 }  // namespace
@@ -43,18 +50,18 @@ sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
   // The completion check runs before the help flag exists, so "-h" and
   // "--help" count here as flags that take a separate value.
   if (const std::optional<size_t> word = FirstCommandWord(args, root.flags)) {
-    if (args[*word] == "__complete" || args[*word] == "__completeNoDesc") {
+    if (args[*word] == kCompleteWord || args[*word] == kCompleteNoDescWord) {
       std::string commandWord = std::move(args[*word]);
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
       try {
         return AnswerCompletionRequest(root, std::move(args), commandWord);
       } catch (const std::bad_alloc&) {
-        // The request's answer is built before it is written, so nothing
-        // is on standard output yet; the shell takes the missing directive
-        // line for an error.
+        // The request makes all of its answer before writing any of it, so
+        // nothing of it is on standard output or standard error yet; the
+        // shell takes the missing directive line for an error.
         ReportOutOfMemory();
         reportCompletionEnd(kDirectiveError);
-        return sys::Fail("out of memory");
+        return outOfMemory();
       }
     }
   }
@@ -64,7 +71,8 @@ sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
   // An error wins over a help request wherever it stands.
   if (!error.ok()) {
     ReportError(error.message, root);
-    return error;
+    // Moved, not copied: a copy could run out of memory after the report.
+    return std::move(error);
   }
   if (root.flags.Lookup("help")->value) {
     // A failed write of the help text is reported by PrintHelp and leaves

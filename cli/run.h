@@ -15,18 +15,29 @@ namespace cli {
 void ReportOutOfMemory();
 
 // Runs the command line `args` (the process's arguments after argument
-// zero, as raw bytes) on `root`, which has no sub-commands. When the first
-// command word (FirstCommandWord, before the help flag exists) is
-// "__complete" or "__completeNoDesc", hands the other arguments to
-// AnswerCompletionRequest and returns its result. Otherwise enters the help
-// flag, parses `args` and then: on a parse error writes the error report
-// (ReportError) and returns the error; when help is set writes the help text
-// (PrintHelp) and succeeds, even if writing it failed; else runs the
-// command's action with the positional arguments and succeeds. All output
-// is written here; the caller only tests for failure. Out of memory during
-// a completion request writes "Error: out of memory" and, if it can, the
-// closing line with the error directive to standard error and fails; out of
-// memory elsewhere throws std::bad_alloc to the caller.
+// zero, as raw bytes) on `root`, which has no sub-commands, and writes all
+// of the run's output, so that the caller only tests the result:
+//
+// - a completion request (the first command word, as FirstCommandWord finds
+//   it before the help flag exists, is kCompleteWord or kCompleteNoDescWord)
+//   is answered by AnswerCompletionRequest with the other arguments, and
+//   its result is returned;
+// - a command line that does not parse gets its error report (ReportError)
+//   on standard error and fails with the parse error, even beside a help
+//   request;
+// - a help request writes the help text (PrintHelp) and succeeds, even when
+//   writing it failed;
+// - any other runs the action of `root` with the positional arguments and
+//   succeeds.
+//
+// Enters the help flag into the flag table of `root`, and records there the
+// flags given. Out of memory during a completion request writes "Error: out
+// of memory", a newline and, when there is memory for it, the closing line
+// with the error directive to standard error, and fails. Out of memory
+// elsewhere, in the action too, throws std::bad_alloc to the caller. Either
+// way, apart from what the action writes, nothing of the run's output has
+// been written yet unless a write failed first: once a report, a help text
+// or an answer is out, nothing more is allocated.
 sys::Error RunCommandLine(Command& root, std::vector<std::string> args);
 
 }  // namespace cli

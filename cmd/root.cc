@@ -34,32 +34,69 @@ cli::Command rootSettings() {
   return command;
 }
 
-}  // namespace
+// Memory set aside at start-up for the exception that reports running out
+// of memory. The C++ runtime takes that exception from malloc, or else from
+// an emergency pool that it makes at load time; when memory was short
+// from the start there is no pool, and a throw that finds no memory either
+// ends the process through std::terminate. Freed by the new-handler just
+// before the throw, it leaves room for the exception (under 200 bytes) and
+// for the catch that reports it. It is larger than the blocks that glibc
+// keeps apart for requests of their own size, so that the exception can be
+// cut from it, and small enough to leave the heap of a small banner's run
+// within the first piece the system gives (16 KiB cost two more brk calls
+// and 3% of the start-up time).
+constexpr std::size_t kExceptionReserve = 4 * 1024;
+void* exceptionReserve = nullptr;
 
-cli::Command rootCmd = rootSettings();
+// The new-handler: operator new calls it when an allocation fails.
+void releaseReserveAndThrow() {
+  std::free(exceptionReserve);
+  exceptionReserve = nullptr;
+  // Later failures throw at once; nothing is left to release.
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
 
-namespace {
-
-// The start-up step that enters the toggle flag. Its value is kept in the
+// The set-up step that enters the toggle flag. Its value is kept in the
 // flag record and read by nothing, so the flag changes no output.
-[[maybe_unused]] const bool toggleRegistered =
-    (rootCmd.flags.AddBool("toggle", 't', false, "Help message for toggle"),
-     true);
+void registerToggle(cli::Command& command) {
+  command.flags.AddBool("toggle", 't', false, "Help message for toggle");
+}
 
 }  // namespace
+
+cli::Command& rootCmd() {
+  // Made on first use, inside Execute's protection, rather than by a static
+  // initializer, where running out of memory could only end the process
+  // through std::terminate.
+  static cli::Command command = [] {
+    cli::Command root = rootSettings();
+    registerToggle(root);
+    return root;
+  }();
+  return command;
+}
 
 void Execute(int argc, char** argv) {
+  exceptionReserve = std::malloc(kExceptionReserve);
+  if (exceptionReserve == nullptr) {
+    // Not even this much memory: nothing of the run could be made.
+    cli::ReportOutOfMemory();
+    std::exit(1);
+  }
+  std::set_new_handler(releaseReserveAndThrow);
   try {
+    cli::Command& root = rootCmd();
     std::vector<std::string> args;
     args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // The command-line layer has written every message already.
-    if (!cli::RunCommandLine(rootCmd, std::move(args)).ok()) std::exit(1);
+    if (!cli::RunCommandLine(root, std::move(args)).ok()) std::exit(1);
   } catch (const std::bad_alloc&) {
-    // Out of memory while taking or parsing the command line (the banner
-    // and completion requests handle their own) ends the run like any
-    // other error on it, but with one line, since the usage text would
-    // need memory too.
+    // Out of memory while making the command, taking or parsing the command
+    // line (the banner and completion requests handle their own) ends the
+    // run like any other error on it, but with one line, since the usage
+    // text would need memory too.
     cli::ReportOutOfMemory();
     std::exit(1);
   }

@@ -5,13 +5,19 @@
 
 namespace cmd {
 
-// The program's only command. It holds its settings and its `toggle` flag
-// before main runs, and lives until the process ends.
-extern cli::Command rootCmd;
+// Returns the program's only command, with its settings and its `toggle`
+// flag. It is made by the first call, which allocates and may throw
+// std::bad_alloc (a later call tries again), and lives until the process
+// ends. Writes nothing.
+cli::Command& rootCmd();
 
-// Runs the command line of the process on `rootCmd` with the arguments
-// `argv[1..argc)`. When the command line fails (its report already written),
-// ends the process with exit status 1; otherwise returns.
+// Runs the command line of the process on rootCmd() with the arguments
+// `argv[1..argc)`. Out of memory anywhere in the run, the making of
+// rootCmd() included, that the banner and completion requests do not handle
+// themselves writes "Error: out of memory" and a newline to standard error
+// and ends the process with exit status 1. When the command line fails (its
+// report already written), ends the process with exit status 1; otherwise
+// returns.
 void Execute(int argc, char** argv);
 
 }  // namespace cmd

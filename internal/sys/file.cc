@@ -14,6 +14,14 @@ namespace sys {
 
 namespace {
 
+ReadCall testReadCall = nullptr;
+
+// The most that one step of growth adds to the room of a file that is
+// longer than its measured size. Doubling from a small room keeps the calls
+// for a file that grows few; past a few MiB a larger call saves nothing
+// worth the room that may stay unused.
+constexpr std::size_t kMostGrowth = std::size_t{8} << 20;
+
 Error FailWith(std::string_view operation, std::string_view path, int errnum) {
   std::string message(operation);
   message += ' ';
@@ -24,6 +32,8 @@ Error FailWith(std::string_view operation, std::string_view path, int errnum) {
 }
 
 }  // namespace
+
+void SetReadCallForTesting(ReadCall call) { testReadCall = call; }
 
 void ReserveBuffer(std::string& buffer, std::size_t size) {
   buffer.reserve(size);
@@ -51,7 +61,9 @@ Result<std::string> ReadFile(const char* path) {
   Result<std::string> result;
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // A banner that is a terminal must not become the controlling terminal
+    // of a process that has none, which its hang-up would then end.
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     result.error = FailWith("open", path, errno);
@@ -69,9 +81,19 @@ Result<std::string> ReadFile(const char* path) {
   size_t used = 0;
   for (;;) {
     // Grow only once the room is used up: the byte past the size reported
-    // by fstat is there to see the end of the file without growing.
-    if (used == buffer.size()) buffer.resize(used + chunk);
-    ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - used);
+    // by fstat is there to see the end of the file without growing. Reads
+    // that fill the room say the file is longer than measured, so every
+    // growth after the first doubles the room added, up to kMostGrowth.
+    if (used == buffer.size()) {
+      if (used > 0 && chunk < kMostGrowth) {
+        chunk = chunk * 2 < kMostGrowth ? chunk * 2 : kMostGrowth;
+      }
+      buffer.resize(used + chunk);
+    }
+    void* room = buffer.data() + used;
+    const size_t size = buffer.size() - used;
+    ssize_t got = testReadCall == nullptr ? ::read(fd, room, size)
+                                          : testReadCall(fd, room, size);
     if (got < 0) {
       if (errno == EINTR) continue;
       result.error = FailWith("read", path, errno);
@@ -89,21 +111,19 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   AppendOutcome outcome;
   // Opening a FIFO for writing blocks until it has a reader; without one,
   // O_NONBLOCK makes the open fail (ENXIO) instead, and the file is skipped
-  // like any other that cannot be opened.
+  // like any other that cannot be opened. A debug file that is a terminal
+  // must not become the controlling terminal of a process that has none.
   int fd;
   do {
-    fd = ::open(path.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+        0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return outcome;
   outcome.opened = true;
-  // The write may wait: a reader that is slow still gets the whole line.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    outcome.error = FailWith("write", path, errno);
-    ::close(fd);
-    return outcome;
-  }
+  // The descriptor stays non-blocking; Write waits whenever the file has no
+  // room, so a reader that is slow still gets the whole line.
   outcome.error = Write(Stream{fd, path}, bytes);
   ::close(fd);
   return outcome;

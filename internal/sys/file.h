@@ -1,6 +1,8 @@
 #ifndef KAVROLIN_INTERNAL_SYS_FILE_H_
 #define KAVROLIN_INTERNAL_SYS_FILE_H_
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,7 +13,11 @@ namespace sys {
 
 // Reads the whole file at `path` (relative paths are taken from the working
 // directory). On failure the value holds the bytes read before it, which is
-// nothing when the file cannot be opened, and the error says why.
+// nothing when the file cannot be opened, and the error says why. A regular
+// file is read into a buffer sized once from its length; the rest of one
+// that has grown since it was measured, or of one with no length to tell
+// (a FIFO), is read in calls whose size doubles up to 8 MiB. A terminal is
+// read without becoming the process's controlling terminal.
 Result<std::string> ReadFile(const char* path);
 
 // Makes room for `size` bytes in `buffer` with one allocation, keeping its
@@ -30,10 +36,18 @@ struct AppendOutcome {
 
 // Opens `path` for writing in append mode, creating it with permissions 0644
 // (less the file-creation mask) when missing, writes `bytes` in one write and
-// closes it. The open never waits: a FIFO without a reader is not opened.
+// closes it. The open never waits: a FIFO without a reader is not opened;
+// nor does it make a terminal the process's controlling terminal.
 // The write waits for a reader that is slow. A write error reads
 // "write PATH: DESCRIPTION".
 AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
+
+// Test-only seam. While a call is set, ReadFile makes it in place of ::read,
+// with the same arguments and the same contract: the number of bytes read,
+// 0 at the end of the file, or -1 with errno set. nullptr, the initial
+// state, restores ::read.
+using ReadCall = ssize_t (*)(int fd, void* data, size_t size);
+void SetReadCallForTesting(ReadCall call);
 
 }  // namespace sys
 

@@ -1,6 +1,7 @@
 #include "internal/sys/write.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -35,15 +36,46 @@ constexpr ErrnoText kErrnoTexts[] = {
 };
 
 WriteCall testWriteCall = nullptr;
+PollCall testPollCall = nullptr;
 
 // The most that one call asks for. macOS refuses a write(2) of more than
 // INT_MAX bytes with EINVAL, where Linux writes a part; calls of at most
 // 1 GiB are taken everywhere, and the loop below writes the rest.
 constexpr size_t kMostBytesPerCall = size_t{1} << 30;
 
+// Whether `errnum` says that a stream in non-blocking mode has no room now.
+bool wouldBlock(int errnum) {
+#if EWOULDBLOCK != EAGAIN
+  if (errnum == EWOULDBLOCK) return true;
+#endif
+  return errnum == EAGAIN;
+}
+
+// Waits until `fd` can take bytes or reports a condition of its own.
+// Returns the events that poll reported, or -1 with errno set.
+int waitWritable(int fd) {
+  pollfd entry = {fd, POLLOUT, 0};
+  for (;;) {
+    const int ready = testPollCall == nullptr ? ::poll(&entry, 1, -1)
+                                              : testPollCall(&entry, 1, -1);
+    if (ready > 0) return entry.revents;
+    if (ready < 0 && errno != EINTR) return -1;
+  }
+}
+
+Error failWith(Stream stream, int errnum) {
+  std::string message = "write ";
+  message += stream.path;
+  message += ": ";
+  message += ErrorDescription(errnum);
+  return Fail(std::move(message));
+}
+
 }  // namespace
 
 void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
+
+void SetPollCallForTesting(PollCall call) { testPollCall = call; }
 
 std::string ErrorDescription(int errnum) {
   for (const ErrnoText& entry : kErrnoTexts) {
@@ -59,19 +91,28 @@ std::string ErrorDescription(int errnum) {
 Error Write(Stream stream, std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
+  // Set when the last wait ended on an error condition (a reader gone, a
+  // terminal hung up) rather than on room: the call after it then reports
+  // the real error, and one that still finds no room ends the write, so
+  // that a stream which will never take bytes is not polled forever.
+  bool waitFailed = false;
   while (left > 0) {
     const size_t size = left < kMostBytesPerCall ? left : kMostBytesPerCall;
     ssize_t written = testWriteCall == nullptr
                           ? ::write(stream.fd, data, size)
                           : testWriteCall(stream.fd, data, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
-      std::string message = "write ";
-      message += stream.path;
-      message += ": ";
-      message += ErrorDescription(errno);
-      return Fail(std::move(message));
+      const int errnum = errno;
+      if (errnum == EINTR) continue;
+      if (!wouldBlock(errnum) || waitFailed) return failWith(stream, errnum);
+      // A stream left in non-blocking mode by whoever set it up: wait for
+      // room, as a blocking write would, then hand over the rest whole.
+      const int events = waitWritable(stream.fd);
+      if (events < 0) return failWith(stream, errno);
+      waitFailed = (events & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+      continue;
     }
+    waitFailed = false;
     data += written;
     left -= static_cast<size_t>(written);
   }

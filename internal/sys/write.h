@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_SYS_WRITE_H_
 #define KAVROLIN_INTERNAL_SYS_WRITE_H_
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -21,8 +22,12 @@ inline constexpr Stream kStdout{1, "/dev/stdout"};
 inline constexpr Stream kStderr{2, "/dev/stderr"};
 
 // Writes all of `bytes` to `stream`, retrying after interrupted calls and
-// partial writes. Each call asks for at most 1 GiB, so bytes below that go
-// in one call when the stream takes them whole. On failure returns
+// partial writes. A stream in non-blocking mode that has no room
+// (EAGAIN) is waited for until it can take more, as a blocking one would
+// be; a stream that reports an error while waited for ends the write with
+// the error of the next call (EAGAIN itself when that call still finds no
+// room). Each call asks for at most 1 GiB, so bytes below that go in one
+// call when the stream takes them whole. On failure returns
 // "write PATH: DESCRIPTION", for example
 // "write /dev/stdout: no space left on device".
 Error Write(Stream stream, std::string_view bytes);
@@ -38,6 +43,12 @@ std::string ErrorDescription(int errnum);
 // state, restores ::write.
 using WriteCall = ssize_t (*)(int fd, const void* data, size_t size);
 void SetWriteCallForTesting(WriteCall call);
+
+// Test-only seam beside the one above. While a call is set, Write makes it
+// in place of ::poll when it waits for a stream, with the same arguments and
+// contract. nullptr, the initial state, restores ::poll.
+using PollCall = int (*)(pollfd* fds, nfds_t count, int timeout);
+void SetPollCallForTesting(PollCall call);
 
 }  // namespace sys
 

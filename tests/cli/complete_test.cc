@@ -69,7 +69,7 @@ TEST(CompletionCandidates, EmptyFlagNameBeforeEquals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.preceding) + " " + c.currentWord);
-    cli::Command root = cmd::rootCmd;
+    cli::Command root = cmd::rootCmd();
     cli::Completion completion =
         cli::CompletionCandidates(root, c.currentWord, c.preceding);
     EXPECT_EQ(completion.candidates, c.candidates);
@@ -95,7 +95,7 @@ TEST(CompletionCandidates, FlagNamedBeforeEquals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.currentWord);
-    cli::Command root = cmd::rootCmd;
+    cli::Command root = cmd::rootCmd();
     cli::Completion completion =
         cli::CompletionCandidates(root, c.currentWord, {});
     EXPECT_TRUE(completion.candidates.empty());

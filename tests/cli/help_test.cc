@@ -15,7 +15,7 @@ using expected::kUsage;
 
 // The root command as a run sees it once the help flag is entered.
 cli::Command runningRoot() {
-  cli::Command root = cmd::rootCmd;
+  cli::Command root = cmd::rootCmd();
   cli::AddHelpFlag(root);
   return root;
 }

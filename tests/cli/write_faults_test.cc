@@ -81,7 +81,7 @@ TEST(ChoppedWrites, LeaveEveryOutputAsInANormalRun) {
     const std::string wholeDebug = FileContents(debugFile);
     std::filesystem::remove(debugFile);
 
-    cli::Command root = cmd::rootCmd;
+    cli::Command root = cmd::rootCmd();
     WriteSeam seam(WriteSeam::Mode::kChopped);
     const sys::Error error = cli::RunCommandLine(root, c.args);
     EXPECT_GT(seam.written().interrupted, 0);
@@ -116,7 +116,7 @@ TEST(FailingWrites, StopTheHelpTextAtTheFailedWrite) {
   for (const Case& c : cases) {
     for (int failing = 1; failing <= 3; ++failing) {
       SCOPED_TRACE(c.message + " at write " + std::to_string(failing));
-      cli::Command root = cmd::rootCmd;
+      cli::Command root = cmd::rootCmd();
       WriteSeam seam;
       seam.FailStdoutFrom(failing, c.errnum);
       const sys::Error error = cli::RunCommandLine(root, {"-h"});

@@ -8,9 +8,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include "gtest/gtest.h"
@@ -19,14 +24,80 @@ namespace e2e {
 
 namespace {
 
-// Sets up descriptor `target` of the child according to `sink`; `pipeWrite`
-// is the write end of the capture or broken pipe.
-void setUpChildStream(int target, Sink sink, int pipeWrite) {
+// The parent's view of a standard stream of the child: the descriptor the
+// test reads (or -1), the one the child gets (or -1 when the child sets up
+// its own), and how many bytes the test put in front of the child's.
+struct StreamEnds {
+  int read = -1;
+  int child = -1;
+  std::size_t filler = 0;
+};
+
+// Fills the pipe whose write end `fd` is in non-blocking mode until it takes
+// no more; returns the number of bytes put in.
+std::size_t fillPipe(int fd) {
+  static const std::string chunk(4096, '#');
+  std::size_t filled = 0;
+  // Whole pages first, then single bytes for the room left in the last one.
+  for (std::size_t size : {chunk.size(), std::size_t{1}}) {
+    for (;;) {
+      const ssize_t written = write(fd, chunk.data(), size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      filled += static_cast<std::size_t>(written);
+    }
+  }
+  if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    ADD_FAILURE() << "filling a pipe: " << strerror(errno);
+  }
+  return filled;
+}
+
+// Makes the ends of a stream set up as `sink`.
+StreamEnds openStream(Sink sink) {
+  StreamEnds ends;
   switch (sink) {
     case Sink::kCapture:
     case Sink::kBrokenPipe:
-      dup2(pipeWrite, target);
+    case Sink::kFullNonBlockingPipe: {
+      int fds[2];
+      if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return ends;
+      }
+      ends.read = fds[0];
+      ends.child = fds[1];
+      // A broken pipe loses its reader before the child exists, so the
+      // child's first write fails deterministically.
+      if (sink == Sink::kBrokenPipe) {
+        close(ends.read);
+        ends.read = -1;
+      }
+      if (sink == Sink::kFullNonBlockingPipe) {
+        fcntl(ends.child, F_SETFL, fcntl(ends.child, F_GETFL) | O_NONBLOCK);
+        ends.filler = fillPipe(ends.child);
+      }
       break;
+    }
+    case Sink::kNonBlockingPty: {
+      std::string slavePath;
+      ends.read = OpenRawPty(slavePath);
+      if (ends.read < 0) break;
+      ends.child = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (ends.child < 0) ADD_FAILURE() << "open " << slavePath;
+      break;
+    }
+    case Sink::kDevFull:
+    case Sink::kClosed:
+      break;
+  }
+  return ends;
+}
+
+// Sets up descriptor `target` of the child according to `sink`; `childEnd`
+// is the descriptor made for it by openStream.
+void setUpChildStream(int target, Sink sink, int childEnd) {
+  switch (sink) {
     case Sink::kDevFull: {
       int fd = open("/dev/full", O_WRONLY);
       dup2(fd, target);
@@ -36,13 +107,20 @@ void setUpChildStream(int target, Sink sink, int pipeWrite) {
     case Sink::kClosed:
       close(target);
       break;
+    default:
+      dup2(childEnd, target);
+      break;
   }
 }
 
-void readAll(int outFd, int errFd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+// Reads both streams until each ends (end of file, or EIO for a terminal
+// whose slave side is closed), dropping the first `filler` bytes of each.
+void readAll(StreamEnds& outEnds, StreamEnds& errEnds, std::string& out,
+             std::string& err) {
+  pollfd fds[2] = {{outEnds.read, POLLIN, 0}, {errEnds.read, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
-  int open = (outFd >= 0) + (errFd >= 0);
+  std::size_t* fillers[2] = {&outEnds.filler, &errEnds.filler};
+  int open = (outEnds.read >= 0) + (errEnds.read >= 0);
   char buffer[65536];
   while (open > 0) {
     if (poll(fds, 2, -1) < 0) {
@@ -60,7 +138,13 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err) {
         --open;
         continue;
       }
-      sinks[i]->append(buffer, static_cast<size_t>(got));
+      const std::size_t size = static_cast<std::size_t>(got);
+      const std::size_t dropped = std::min(size, *fillers[i]);
+      if (std::string_view(buffer, dropped) != std::string(dropped, '#')) {
+        ADD_FAILURE() << "the bytes put in front of the child's changed";
+      }
+      *fillers[i] -= dropped;
+      sinks[i]->append(buffer + dropped, size - dropped);
     }
   }
 }
@@ -103,29 +187,66 @@ Run RunOf(std::vector<std::string> args, std::string dir) {
   return run;
 }
 
+std::string GeneratedBanner(std::size_t size) {
+  static const char* const kPieces[] = {
+      "  ",           "    ",     "\xe2\x96\x88\xe2\x96\x88",
+      "\xe2\x96\x88", "/\\_",     "|__|",
+      "kavrolin",     "\xc3\xa9", "\xf0\x9f\x8c\x88",
+      "\n",
+  };
+  std::string banner;
+  banner.reserve(size + 16);
+  std::uint32_t state = 12345;
+  while (banner.size() < size) {
+    state = state * 1103515245u + 12345u;
+    banner += kPieces[(state >> 16) % (sizeof kPieces / sizeof kPieces[0])];
+  }
+  banner.resize(size);
+  return banner;
+}
+
+int OpenRawPty(std::string& slavePath) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << strerror(errno);
+    if (master >= 0) close(master);
+    return -1;
+  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const char* name = ptsname(master);
+  if (name == nullptr) {
+    ADD_FAILURE() << "ptsname: " << strerror(errno);
+    close(master);
+    return -1;
+  }
+  slavePath = name;
+  // The settings belong to the terminal, so they stay after this descriptor
+  // of the slave side is closed.
+  const int slave = open(name, O_RDWR | O_NOCTTY);
+  termios settings;
+  if (slave < 0 || tcgetattr(slave, &settings) != 0) {
+    ADD_FAILURE() << "open " << slavePath << ": " << strerror(errno);
+    if (slave >= 0) close(slave);
+    close(master);
+    return -1;
+  }
+  cfmakeraw(&settings);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  if (tcsetattr(slave, TCSANOW, &settings) != 0) {
+    ADD_FAILURE() << "tcsetattr: " << strerror(errno);
+  }
+  close(slave);
+  return master;
+}
+
 Outcome RunKavrolin(const Run& run) {
   Outcome outcome;
-  int outPipe[2] = {-1, -1};
-  int errPipe[2] = {-1, -1};
-  if (run.out == Sink::kCapture || run.out == Sink::kBrokenPipe) {
-    if (pipe(outPipe) != 0) ADD_FAILURE() << "pipe failed";
-  }
-  if (run.err == Sink::kCapture || run.err == Sink::kBrokenPipe) {
-    if (pipe(errPipe) != 0) ADD_FAILURE() << "pipe failed";
-  }
-  // A broken pipe loses its reader before the child exists, so the child's
-  // first write fails deterministically.
-  if (run.out == Sink::kBrokenPipe) {
-    close(outPipe[0]);
-    outPipe[0] = -1;
-  }
-  if (run.err == Sink::kBrokenPipe) {
-    close(errPipe[0]);
-    errPipe[0] = -1;
-  }
+  StreamEnds outEnds = openStream(run.out);
+  StreamEnds errEnds = openStream(run.err);
 
   std::vector<std::string> argvStrings;
-  argvStrings.push_back(KAVROLIN_BINARY);
+  argvStrings.push_back(run.binary != nullptr ? run.binary : KAVROLIN_BINARY);
   argvStrings.insert(argvStrings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
@@ -141,24 +262,31 @@ Outcome RunKavrolin(const Run& run) {
     return outcome;
   }
   if (pid == 0) {
+    if (run.newSession && setsid() < 0) _exit(125);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, 0);
     if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
-    setUpChildStream(1, run.out, outPipe[1]);
-    setUpChildStream(2, run.err, errPipe[1]);
-    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], devNull}) {
+    setUpChildStream(1, run.out, outEnds.child);
+    setUpChildStream(2, run.err, errEnds.child);
+    for (int fd :
+         {outEnds.read, outEnds.child, errEnds.read, errEnds.child, devNull}) {
       if (fd > 2) close(fd);
     }
     signal(SIGPIPE, run.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (run.newSession) signal(SIGHUP, SIG_DFL);
     setLimit(RLIMIT_STACK, run.stackLimit);
     setLimit(RLIMIT_AS, run.addressSpaceLimit);
     if (run.timeoutSeconds > 0) alarm(run.timeoutSeconds);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  if (outPipe[1] >= 0) close(outPipe[1]);
-  if (errPipe[1] >= 0) close(errPipe[1]);
-  readAll(outPipe[0], errPipe[0], outcome.out, outcome.err);
+  if (outEnds.child >= 0) close(outEnds.child);
+  if (errEnds.child >= 0) close(errEnds.child);
+  if (run.readDelayMilliseconds > 0) {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(run.readDelayMilliseconds));
+  }
+  readAll(outEnds, errEnds, outcome.out, outcome.err);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_TESTS_E2E_PROCESS_H_
 #define KAVROLIN_TESTS_E2E_PROCESS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,15 +17,32 @@ enum class Sink {
   kDevFull,     // /dev/full: every write fails with ENOSPC
   kClosed,      // the descriptor is closed
   kBrokenPipe,  // a pipe whose read end is closed before the child starts
+  // A pipe that the test reads, its write end in non-blocking mode and
+  // already full when the child starts: the child's first write finds no
+  // room. The test drops what it put there; the outcome holds only what the
+  // child wrote.
+  kFullNonBlockingPipe,
+  // The slave side of a pseudo-terminal in raw mode, so that the bytes pass
+  // unchanged, and in non-blocking mode; the test reads the master side.
+  kNonBlockingPty,
 };
 
 struct Run {
+  // The program to run; nullptr runs the built kavrolin binary.
+  const char* binary = nullptr;
   std::vector<std::string> args;  // after argument zero, as raw bytes
   std::vector<std::string> env;   // "NAME=value"; the child gets only these
   std::string dir;                // working directory of the child
   Sink out = Sink::kCapture;
   Sink err = Sink::kCapture;
   bool ignoreSigpipe = false;  // start the child with SIGPIPE ignored
+  // The child calls setsid() before exec: it leads a session of its own and
+  // has no controlling terminal. It starts with SIGHUP at its default, so
+  // that a terminal it comes to control ends it when hung up.
+  bool newSession = false;
+  // The test starts reading the streams it captures this many milliseconds
+  // after it has started the child, as a slow reader would.
+  unsigned readDelayMilliseconds = 0;
   // Limits set in the child before exec; 0 leaves the limit as it is.
   std::uint64_t addressSpaceLimit = 0;  // RLIMIT_AS, in bytes
   std::uint64_t stackLimit = 0;         // RLIMIT_STACK, in bytes
@@ -51,8 +69,20 @@ const char* AddressSpaceLimitSkipReason();
 // draw a warning from g++ 12.)
 Run RunOf(std::vector<std::string> args, std::string dir);
 
-// Runs the built kavrolin binary as `run` describes and waits for it.
+// Runs the built kavrolin binary (or `run.binary`) as `run` describes and
+// waits for it.
 Outcome RunKavrolin(const Run& run);
+
+// Returns a banner of `size` bytes, the same on every call: lines of ASCII
+// art, runs of spaces and of U+2588 and a few other characters of two and
+// four bytes, picked by a fixed pseudo-random sequence.
+std::string GeneratedBanner(std::size_t size);
+
+// Opens a new pseudo-terminal in raw mode: every byte written to one side
+// reaches the other unchanged, and input is taken byte by byte. Returns the
+// master side's descriptor (close-on-exec) and sets `slavePath` to the path
+// of the slave side, or returns -1 after a test failure.
+int OpenRawPty(std::string& slavePath);
 
 // A fresh temporary directory with path(), WriteFile and WriteBanner,
 // removed with everything in it on destruction.

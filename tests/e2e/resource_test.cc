@@ -1,9 +1,11 @@
-// The built binary short of memory and reading or writing FIFOs: banner
-// files that never end or are too large for the address space, command lines
-// too large for it, debug files and banner files that are FIFOs.
+// The built binary short of memory and reading or writing FIFOs and
+// terminals: banner files that never end or are too large for the address
+// space, command lines too large for it, debug files and banner files that
+// are FIFOs or terminals.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -119,6 +122,62 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(outcome.status, 1);
+  }
+}
+
+// Address-space limits that leave the dynamically linked program (as the
+// .deb ships it) less and less memory: from the smallest limit at which a
+// bad flag gets its whole report, 4 KiB lower at a time, down to where the
+// dynamic loader cannot map the C library any more (status 127, before the
+// program runs). Between the two, memory runs out so early that the C++
+// runtime had none for its emergency pool of exceptions either; every run
+// still ends with the report or with "Error: out of memory", status 1,
+// never by a signal.
+TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
+  if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
+    GTEST_SKIP() << reason;
+  }
+  constexpr std::uint64_t kStep = 4096;
+  const std::string report = "Error: unknown flag: --nope\n";
+  const std::string outOfMemory = "Error: out of memory\n";
+  e2e::ScratchDir dir;
+  int outOfMemoryRuns = 0;
+  // Runs the program under `limit`; returns 1 for the whole report, 0 for
+  // the out-of-memory line, -1 when the loader failed, after checking that
+  // it is one of these.
+  auto runUnder = [&](std::uint64_t limit) {
+    SCOPED_TRACE("address space limit " + std::to_string(limit));
+    e2e::Run run = e2e::RunOf({"--nope"}, dir.path());
+    run.binary = KAVROLIN_DYNAMIC_BINARY;
+    run.addressSpaceLimit = limit;
+    run.timeoutSeconds = kTimeoutSeconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out, "");
+    if (outcome.status == 127) return -1;
+    EXPECT_EQ(outcome.status, 1);
+    if (outcome.err == outOfMemory) {
+      ++outOfMemoryRuns;
+      return 0;
+    }
+    EXPECT_TRUE(outcome.err.starts_with(report)) << outcome.err;
+    return 1;
+  };
+  // The smallest limit with the whole report, found by bisection.
+  std::uint64_t low = 0;
+  std::uint64_t high = 256 * kMiB;
+  ASSERT_EQ(runUnder(high), 1);
+  while (high - low > kStep) {
+    const std::uint64_t middle = (low + high) / 2 / kStep * kStep;
+    (runUnder(middle) == 1 ? high : low) = middle;
+  }
+  outOfMemoryRuns = 0;
+  std::uint64_t limit = high - kStep;
+  for (int k = 0; k < 1024 && runUnder(limit) >= 0; ++k) limit -= kStep;
+  EXPECT_EQ(runUnder(limit), -1) << "the loader still ran at " << limit;
+  if (outOfMemoryRuns == 0) {
+    GTEST_SKIP() << "on this system the loader fails wherever the program "
+                    "would run out of memory";
   }
 }
 
@@ -318,6 +377,66 @@ TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
   }
+}
+
+// ---- Terminals ----
+
+// A program that leads a session without a controlling terminal (started
+// by a daemon, say) and opens a terminal for reading without O_NOCTTY makes
+// it its controlling terminal on Linux; hanging that terminal up then ends
+// the program with SIGHUP. The run starts in a session of its own with a
+// banner that is the slave side of a pseudo-terminal, and the test hangs it
+// up (closes the master side) while the program has it open. (The debug
+// file is opened with O_NOCTTY too, but Linux gives no controlling
+// terminal through an open for writing only, and BSD systems none through
+// any open, so no test here could tell.)
+
+// Waits until `fd`, a terminal, holds `count` bytes of unread input, at
+// most kTimeoutSeconds; returns whether it does.
+bool waitForInput(int fd, int count) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+  int unread = -1;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread != count &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return unread == count;
+}
+
+// The banner is a terminal. The test types "ab" before the program starts,
+// waits until the program has read it, and hangs up; the program's next
+// read ends, and it prints the two letters it read.
+TEST(BannerTerminal, IsReadWithoutBecomingTheControllingTerminal) {
+  std::string slavePath;
+  const int master = e2e::OpenRawPty(slavePath);
+  ASSERT_GE(master, 0);
+  // Kept by the test to see when the program has taken the input.
+  const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  e2e::ScratchDir dir;
+  std::filesystem::create_directories(pathIn(dir, "txt"));
+  ASSERT_EQ(symlink(slavePath.c_str(), pathIn(dir, "txt/banner.txt").c_str()),
+            0);
+  // Typed bytes reach the slave side a moment after the write.
+  ASSERT_EQ(write(master, "ab", 2), 2);
+  ASSERT_TRUE(waitForInput(slave, 2));
+  std::thread typist([&] {
+    EXPECT_TRUE(waitForInput(slave, 0)) << "the program did not read";
+    close(master);
+  });
+  e2e::Run run;
+  run.dir = dir.path();
+  run.newSession = true;
+  run.timeoutSeconds = kTimeoutSeconds;
+  const e2e::Outcome outcome = e2e::RunKavrolin(run);
+  typist.join();
+  close(slave);
+  EXPECT_EQ(outcome.signal, 0) << "ended by signal " << outcome.signal
+                               << (outcome.signal == SIGHUP ? " (SIGHUP)" : "");
+  EXPECT_EQ(outcome.out, expected::kBannerAb);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
 }
 
 }  // namespace

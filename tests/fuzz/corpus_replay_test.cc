@@ -59,7 +59,7 @@ TEST(FuzzChecks, CatchFaultsPlantedInTheRootCommand) {
   using Args = std::vector<std::string>;
   // The first check reads what the banner action writes, before any fault.
   ASSERT_EQ(fuzz::CheckCommandLine(""), "");
-  const cli::Command saved = cmd::rootCmd;
+  const cli::Command saved = cmd::rootCmd();
   struct Case {
     const char* fault;
     void (*plant)(cli::Command& root);
@@ -97,9 +97,9 @@ TEST(FuzzChecks, CatchFaultsPlantedInTheRootCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    c.plant(cmd::rootCmd);
+    c.plant(cmd::rootCmd());
     EXPECT_NE(c.check(c.input), "");
-    cmd::rootCmd = saved;
+    cmd::rootCmd() = saved;
     EXPECT_EQ(c.check(c.input), "");
   }
 }

@@ -37,7 +37,7 @@ BannerDirectory::~BannerDirectory() {
 }
 
 InProcessRun RunInProcess(std::vector<std::string> args, WriteSeam::Mode mode) {
-  cli::Command root = cmd::rootCmd;
+  cli::Command root = cmd::rootCmd();
   runAction = root.action;
   actionCalled = false;
   root.action = recordingAction;

@@ -1,6 +1,7 @@
 #include "tests/support/write_seam.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,10 @@ struct State {
   int failFd = -1;
   int failFrom = 0;
   int failErrno = 0;
+  int wouldBlockEvery = 0;
+  int wouldBlockStdoutFrom = 0;
+  int wouldBlockStdoutCount = 0;
+  int waitAnswer = POLLOUT;
   int calls = 0;
   Written written;
 };
@@ -32,6 +37,16 @@ ssize_t seamWrite(int fd, const void* data, size_t size) {
                                   : ++w.otherWrites;
   if (state.failFrom > 0 && fd == state.failFd && callForFd >= state.failFrom) {
     errno = state.failErrno;
+    return -1;
+  }
+  if ((state.wouldBlockEvery > 0 && state.calls % state.wouldBlockEvery == 0) ||
+      (state.wouldBlockStdoutFrom > 0 && fd == 1 &&
+       callForFd >= state.wouldBlockStdoutFrom &&
+       (state.wouldBlockStdoutCount < 0 ||
+        callForFd <
+            state.wouldBlockStdoutFrom + state.wouldBlockStdoutCount))) {
+    ++w.wouldBlock;
+    errno = EAGAIN;
     return -1;
   }
   const int interruptEvery =
@@ -58,15 +73,32 @@ ssize_t seamWrite(int fd, const void* data, size_t size) {
   return static_cast<ssize_t>(take);
 }
 
+int seamPoll(pollfd* fds, nfds_t count, int timeout) {
+  if (count != 1 || (fds[0].fd != 1 && fds[0].fd != 2)) {
+    return ::poll(fds, count, timeout);
+  }
+  ++state.written.waits;
+  if (state.waitAnswer < 0) {
+    errno = -state.waitAnswer;
+    return -1;
+  }
+  fds[0].revents = static_cast<short>(state.waitAnswer);
+  return 1;
+}
+
 }  // namespace
 
 WriteSeam::WriteSeam(Mode mode) {
   state = State();
   state.mode = mode;
   sys::SetWriteCallForTesting(seamWrite);
+  sys::SetPollCallForTesting(seamPoll);
 }
 
-WriteSeam::~WriteSeam() { sys::SetWriteCallForTesting(nullptr); }
+WriteSeam::~WriteSeam() {
+  sys::SetWriteCallForTesting(nullptr);
+  sys::SetPollCallForTesting(nullptr);
+}
 
 void WriteSeam::TakeAtMost(std::size_t limit) { state.limit = limit; }
 
@@ -77,6 +109,15 @@ void WriteSeam::FailFrom(int fd, int call, int errnum) {
   state.failFrom = call;
   state.failErrno = errnum;
 }
+
+void WriteSeam::WouldBlockEvery(int every) { state.wouldBlockEvery = every; }
+
+void WriteSeam::WouldBlockStdout(int call, int count) {
+  state.wouldBlockStdoutFrom = call;
+  state.wouldBlockStdoutCount = count;
+}
+
+void WriteSeam::AnswerWaits(int events) { state.waitAnswer = events; }
 
 const Written& WriteSeam::written() const { return state.written; }
 

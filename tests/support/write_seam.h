@@ -17,12 +17,16 @@ struct Written {
   int otherWrites = 0;  // to any other descriptor, such as the debug file
   int interrupted = 0;  // calls failed with EINTR
   int shortened = 0;    // calls that took fewer bytes than offered
+  int wouldBlock = 0;   // calls failed with EAGAIN
+  int waits = 0;        // waits for room on standard output or error
 };
 
-// Takes over the write call of sys::Write while it lives. Bytes for standard
-// output and standard error are kept in memory and never reach those
-// descriptors; writes to any other descriptor (the debug file) reach it, by
-// the same rules. Unless told otherwise every call takes all of its bytes.
+// Takes over the write call of sys::Write while it lives, and the wait for
+// room that follows an EAGAIN answer. Bytes for standard output and standard
+// error are kept in memory and never reach those descriptors, and a wait for
+// either is answered at once; writes to any other descriptor (the debug
+// file) reach it, by the same rules, and waits for it are real. Unless told
+// otherwise every call takes all of its bytes.
 // REQUIRES: no other WriteSeam lives.
 class WriteSeam {
  public:
@@ -47,6 +51,21 @@ class WriteSeam {
   // call for it fails with `errnum` and takes nothing.
   void FailFrom(int fd, int call, int errnum);
   void FailStdoutFrom(int call, int errnum) { FailFrom(1, call, errnum); }
+
+  // Every `every`-th call, counted over all descriptors, fails with EAGAIN
+  // as a full stream in non-blocking mode does, and the calls between find
+  // room. REQUIRES: every >= 2.
+  void WouldBlockEvery(int every);
+
+  // The `count` calls for standard output from its `call`-th on fail with
+  // EAGAIN; with `count` < 0, every call from then on, as for a stream that
+  // never has room again.
+  void WouldBlockStdout(int call, int count);
+
+  // A wait for standard output or standard error reports `events` (POLLOUT
+  // unless told otherwise). A negative value makes the wait fail with errno
+  // -`events`.
+  void AnswerWaits(int events);
 
   const Written& written() const;
   const std::string& out() const { return written().out; }

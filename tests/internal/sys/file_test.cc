@@ -1,5 +1,6 @@
 #include "internal/sys/file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -52,6 +53,94 @@ TEST(ReadFile, ReadsTheWholeFileIntoOneBuffer) {
     }
     ::unlink(path.c_str());
   }
+}
+
+// What the read seam below does and saw: every call counted; while
+// `growBy` is not zero, the first call first appends that many bytes to the
+// file at `growPath`, so that the file has grown after it was measured;
+// each call takes at most `most` bytes (0: no limit), and call number
+// `interruptAt` fails with EINTR instead.
+struct ReadLog {
+  int calls = 0;
+  int interrupted = 0;
+  std::string growPath;
+  std::size_t growBy = 0;
+  std::size_t most = 0;
+  int interruptAt = 0;
+};
+ReadLog readLog;
+
+std::string patternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t k = 0; k < size; ++k) {
+    bytes[k] = static_cast<char>(k * seed + k / 251);
+  }
+  return bytes;
+}
+
+ssize_t seamRead(int fd, void* data, size_t size) {
+  ++readLog.calls;
+  if (readLog.calls == 1 && readLog.growBy > 0) {
+    const std::string more = patternBytes(readLog.growBy, 13);
+    const int out = ::open(readLog.growPath.c_str(), O_WRONLY | O_APPEND);
+    if (out < 0 || ::write(out, more.data(), more.size()) !=
+                       static_cast<ssize_t>(more.size())) {
+      ADD_FAILURE() << "cannot grow " << readLog.growPath;
+    }
+    if (out >= 0) ::close(out);
+  }
+  if (readLog.calls == readLog.interruptAt) {
+    ++readLog.interrupted;
+    errno = EINTR;
+    return -1;
+  }
+  if (readLog.most > 0 && size > readLog.most) size = readLog.most;
+  return ::read(fd, data, size);
+}
+
+// Sets the read seam while it lives, with a fresh log.
+class ReadSeam {
+ public:
+  ReadSeam() {
+    readLog = ReadLog();
+    sys::SetReadCallForTesting(seamRead);
+  }
+  ~ReadSeam() { sys::SetReadCallForTesting(nullptr); }
+};
+
+// A file measured at one byte that holds 16 MiB more by the first read: the
+// room past the measured size doubles with every read that fills it, so
+// the calls are a few dozen, not one for every two bytes.
+TEST(ReadFile, ReadsAFileThatGrewAfterItWasMeasuredInFewCalls) {
+  const ScratchDir dir;
+  const std::string path = scratchFile(dir, "banner", "x");
+  ReadSeam seam;
+  readLog.growPath = path;
+  readLog.growBy = std::size_t{16} << 20;
+  auto [read, err] = sys::ReadFile(path.c_str());
+  EXPECT_TRUE(err.ok()) << err.message;
+  const std::string whole = "x" + patternBytes(readLog.growBy, 13);
+  EXPECT_EQ(read.size(), whole.size());
+  EXPECT_TRUE(read == whole);
+  // Doubling from 2 bytes reaches 16 MiB in 24 calls; 48 leaves room for
+  // any cap of at least 1 MiB and the call that sees the end.
+  EXPECT_LE(readLog.calls, 48);
+}
+
+// A read interrupted by a signal in the middle of the file is made again,
+// and the rest of the file follows it.
+TEST(ReadFile, GoesOnAfterAnInterruptedRead) {
+  const ScratchDir dir;
+  const std::string bytes = patternBytes(100000, 7);
+  const std::string path = scratchFile(dir, "banner", bytes);
+  ReadSeam seam;
+  readLog.most = 4096;
+  readLog.interruptAt = 10;
+  auto [read, err] = sys::ReadFile(path.c_str());
+  EXPECT_TRUE(err.ok()) << err.message;
+  EXPECT_EQ(readLog.interrupted, 1);
+  EXPECT_EQ(read.size(), bytes.size());
+  EXPECT_TRUE(read == bytes);
 }
 
 TEST(ReadFile, ReportsAFileThatCannotBeRead) {

@@ -1,12 +1,16 @@
 #include "internal/sys/write.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -62,6 +66,107 @@ TEST(Write, NamesTheStreamAndTheErrorOfAFailedCall) {
     EXPECT_EQ(c.stream.fd == 1 ? seam.out() : seam.err(), "abcd");
     EXPECT_EQ(seam.calls(), 3);
   }
+}
+
+// A full stream in non-blocking mode answers EAGAIN. The write waits for
+// room once for each such answer, not in a loop of calls, and goes on where
+// it stopped, so the bytes arrive whole and in order.
+TEST(Write, WaitsOutAStreamThatHasNoRoom) {
+  std::string bytes;
+  for (int k = 0; k < 1000; ++k) bytes += static_cast<char>(k * 13);
+  WriteSeam seam;
+  seam.TakeAtMost(7);
+  seam.WouldBlockEvery(3);
+  seam.InterruptEvery(5);
+  EXPECT_TRUE(sys::Write(sys::kStdout, bytes).ok());
+  EXPECT_EQ(seam.out(), bytes);
+  EXPECT_GT(seam.written().wouldBlock, 0);
+  EXPECT_EQ(seam.written().waits, seam.written().wouldBlock);
+}
+
+// Once the stream has room again, the rest goes to it in one call.
+TEST(Write, HandsTheRestOverWholeAfterAWait) {
+  const std::string bytes(100000, 'w');
+  WriteSeam seam;
+  seam.WouldBlockStdout(1, 2);
+  EXPECT_TRUE(sys::Write(sys::kStdout, bytes).ok());
+  EXPECT_EQ(seam.out(), bytes);
+  EXPECT_EQ(seam.written().outWrites, 3);
+  EXPECT_EQ(seam.written().waits, 2);
+}
+
+// A wait that ends on an error condition is followed by one more call, whose
+// error ends the write; a stream that still has no room then is given up
+// instead of waited for again. A wait that fails ends the write with its
+// own error.
+TEST(Write, EndsWhenTheStreamFailsWhileWaitedFor) {
+  struct Case {
+    const char* name;
+    int waitAnswer;   // events, or -errno for a failed wait
+    int failingCall;  // 0: every call from the first answers EAGAIN
+    int errnum;       // the error of that call
+    int calls;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"error condition, still no room", POLLERR, 0, 0, 2,
+       "write /dev/stdout: resource temporarily unavailable"},
+      {"hung up, still no room", POLLHUP, 0, 0, 2,
+       "write /dev/stdout: resource temporarily unavailable"},
+      {"descriptor not open, still no room", POLLNVAL, 0, 0, 2,
+       "write /dev/stdout: resource temporarily unavailable"},
+      {"reader gone", POLLERR, 2, EPIPE, 2, "write /dev/stdout: broken pipe"},
+      {"terminal hung up", POLLHUP | POLLERR, 2, EIO, 2,
+       "write /dev/stdout: input/output error"},
+      {"the wait fails", -EINVAL, 0, 0, 1,
+       "write /dev/stdout: invalid argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSeam seam;
+    if (c.failingCall == 0) {
+      seam.WouldBlockStdout(1, -1);
+    } else {
+      seam.WouldBlockStdout(1, c.failingCall - 1);
+      seam.FailStdoutFrom(c.failingCall, c.errnum);
+    }
+    seam.AnswerWaits(c.waitAnswer);
+    const sys::Error error = sys::Write(sys::kStdout, "abc");
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(seam.written().outWrites, c.calls);
+    EXPECT_EQ(seam.written().waits, 1);
+    EXPECT_EQ(seam.out(), "");
+  }
+}
+
+// A pipe in non-blocking mode that is full, emptied by a reader that starts
+// late: the write waits for it on the real descriptor.
+TEST(Write, WaitsForAFullPipeToBeRead) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+  std::string bytes(1 << 20, '\0');
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    bytes[k] = static_cast<char>(k * 31 + k / 4093);
+  }
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(ends[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      received.append(buffer, static_cast<size_t>(got));
+    }
+  });
+  const sys::Error error = sys::Write(sys::Stream{ends[1], "pipe"}, bytes);
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_TRUE(error.ok()) << error.message;
+  EXPECT_EQ(received.size(), bytes.size());
+  EXPECT_TRUE(received == bytes);
 }
 
 // The calls of a write that takes whatever it is offered, up to INT_MAX

@@ -1,0 +1,110 @@
+// The built binary writing to standard streams that a parent left in
+// non-blocking mode: pipes that are full when it starts and are read late,
+// and a terminal. Every byte arrives as it does on a blocking stream.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/process.h"
+#include "tests/support/expected_output.h"
+
+namespace {
+
+using expected::kHelp;
+using expected::kUsage;
+
+using Args = std::vector<std::string>;
+using e2e::Sink;
+
+// Long enough for any case here to end many times over, and only reached by
+// a child that hangs.
+constexpr unsigned kTimeoutSeconds = 60;
+
+// A 16 MiB banner, about 212 MiB once coloured, into a pipe that is full
+// when the program starts and that the test begins to read only 300 ms
+// later, and into a terminal, whose buffer takes a few KiB at a time: every
+// byte of a blocking run arrives, in order, and the run ends as it does
+// there.
+TEST(NonBlockingStdout, GetsAllOfALargeBanner) {
+  e2e::ScratchDir dir;
+  dir.WriteBanner(e2e::GeneratedBanner(std::size_t{16} << 20));
+  e2e::Run blocking = e2e::RunOf({}, dir.path());
+  blocking.timeoutSeconds = kTimeoutSeconds;
+  const e2e::Outcome expected = e2e::RunKavrolin(blocking);
+  ASSERT_EQ(expected.status, 0);
+  ASSERT_EQ(expected.err, "");
+  ASSERT_GT(expected.out.size(), std::size_t{200} << 20);
+
+  struct Case {
+    const char* name;
+    Sink out;
+    unsigned readDelayMilliseconds;
+  };
+  const Case cases[] = {
+      {"full pipe, slow reader", Sink::kFullNonBlockingPipe, 300},
+      {"terminal", Sink::kNonBlockingPty, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = blocking;
+    run.out = c.out;
+    run.readDelayMilliseconds = c.readDelayMilliseconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.size(), expected.out.size());
+    EXPECT_TRUE(outcome.out == expected.out);
+  }
+}
+
+// The help text, an error report and a completion answer into streams that
+// are full and read late: each comes out whole.
+TEST(NonBlockingStreams, GetEveryOtherOutputWhole) {
+  struct Case {
+    const char* name;
+    Args args;
+    Sink out;
+    Sink err;
+    std::string wantOut;
+    std::string wantErr;
+    int status;
+  };
+  constexpr Sink kFull = Sink::kFullNonBlockingPipe;
+  const std::string report =
+      "Error: unknown flag: --nope\n" + std::string(kUsage) + "\n";
+  const std::string answer =
+      "--help\thelp for kavrolin\n-h\thelp for kavrolin\n"
+      "--toggle\tHelp message for toggle\n-t\tHelp message for toggle\n:4\n";
+  const std::string closing = "Completion ended with directive: nofilecomp\n";
+  const Case cases[] = {
+      {"help", {"--help"}, kFull, kFull, kHelp, "", 0},
+      {"error report", {"--nope"}, kFull, kFull, "", report, 1},
+      {"completion answer",
+       {"__complete", "-"},
+       kFull,
+       kFull,
+       answer,
+       closing,
+       0},
+  };
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Run run = e2e::RunOf(c.args, dir.path());
+    run.out = c.out;
+    run.err = c.err;
+    run.readDelayMilliseconds = 300;
+    run.timeoutSeconds = kTimeoutSeconds;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out, c.wantOut);
+    EXPECT_EQ(outcome.err, c.wantErr);
+    EXPECT_EQ(outcome.status, c.status);
+  }
+}
+
+}  // namespace

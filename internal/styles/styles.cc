@@ -45,11 +45,11 @@ std::vector<std::uint64_t> GetStyles(std::string_view styleText) {
     const size_t end = styleText.find(' ', start);
     const std::string_view word = styleText.substr(
         start, end == std::string_view::npos ? end : end - start);
-    if (word.size() < 3) {
-      appendNamedStyle(word, codes);
-    } else if (word[0] == '#') {
+    // Words shorter than three bytes are only looked up by name.
+    const bool mayBeColor = word.size() >= 3;
+    if (mayBeColor && word[0] == '#') {
       appendColor(38, word.substr(1), codes);
-    } else if (word.find("bg#") != std::string_view::npos) {
+    } else if (mayBeColor && word.find("bg#") != std::string_view::npos) {
       // The first three bytes are dropped wherever "bg#" stands, so
       // "xbg#ff0000" leaves "#ff0000", which does not read.
       appendColor(48, word.substr(3), codes);

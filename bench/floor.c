@@ -10,7 +10,7 @@
  * first (Linux only; elsewhere the word is accepted and changes nothing), the
  * best case of the output reservation that kavrolin makes for large texts. */
 
-#define _DEFAULT_SOURCE
+#define _DEFAULT_SOURCE  // NOLINT(bugprone-reserved-identifier): a feature-test macro
 
 #include <errno.h>
 #include <stdlib.h>

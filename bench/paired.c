@@ -16,7 +16,7 @@
  * median times in milliseconds. Exits with 1, naming the command, if a run
  * cannot start or does not exit with 0. */
 
-#define _POSIX_C_SOURCE 200809L
+#define _POSIX_C_SOURCE 200809L  // NOLINT(bugprone-reserved-identifier): a feature-test macro
 
 #include <fcntl.h>
 #include <spawn.h>

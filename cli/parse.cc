@@ -137,7 +137,9 @@ sys::Result<std::vector<std::string>> ParseArguments(
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--") {
-      positional.insert(positional.end(), args.begin() + i + 1, args.end());
+      positional.insert(positional.end(),
+                        args.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                        args.end());
       break;
     }
     if (arg.size() < 2 || arg[0] != '-') {

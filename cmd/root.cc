@@ -45,7 +45,7 @@ cli::Command rootSettings() {
 // cut from it, and small enough to leave the heap of a small banner's run
 // within the first piece the system gives (16 KiB cost two more brk calls
 // and 3% of the start-up time).
-constexpr std::size_t kExceptionReserve = 4 * 1024;
+constexpr std::size_t kExceptionReserve = std::size_t{4} << 10;
 void* exceptionReserve = nullptr;
 
 // The new-handler: operator new calls it when an allocation fails.

@@ -95,7 +95,7 @@ std::size_t mostBytesUnlessStrays(std::string_view s,
   // Eight bytes at a time: in each byte lane, bit 7 clear is ASCII and bits
   // 7 and 6 set a lead. A lane counts to 255 at most before it is summed.
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  constexpr std::size_t kBlock = 255 * 8;
+  constexpr std::size_t kBlock = std::size_t{255} * 8;
   const auto laneSum = [](std::uint64_t lanes) {
     lanes = (lanes & 0x00FF00FF00FF00FF) + ((lanes >> 8) & 0x00FF00FF00FF00FF);
     return static_cast<std::size_t>((lanes * 0x0001000100010001) >> 48);
@@ -198,8 +198,9 @@ inline Cursor writeCharacter(Cursor c, std::string_view s,
   out += colour.openSize;
   if (rune.size == 1 && bytes[c.pos] >= 0x80) {
     // A byte of its own at or above 0x80 is always a bad one.
-    std::memcpy(out, "\xef\xbf\xbd", 3);
-    out += 3;
+    std::memcpy(out, text::kReplacementBytes.data(),
+                text::kReplacementBytes.size());
+    out += text::kReplacementBytes.size();
   } else {
     // A well-formed sequence is written back as it came in.
     std::memcpy(out, bytes + c.pos, rune.size);
@@ -393,7 +394,7 @@ std::string applyColorWords(std::string_view s,
   // at its end that resize opens a little at a time: its zeroes are what
   // first touches the memory, and the characters then find it in the cache.
   // The window's slack takes the fixed-size copies of one more character.
-  constexpr std::size_t kWindow = 16 * 1024;
+  constexpr std::size_t kWindow = std::size_t{16} << 10;
   constexpr std::size_t kSlack = 64;
   Colour colour;
   Sequences longest;

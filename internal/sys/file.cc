@@ -47,12 +47,14 @@ void ReserveBuffer(std::string& buffer, std::size_t size) {
   const std::uintptr_t page = static_cast<std::uintptr_t>(pageSize);
   // The advice takes whole pages; the part of a page that the allocator
   // shares with other data is left as it is.
-  const std::uintptr_t data = reinterpret_cast<std::uintptr_t>(buffer.data());
-  const std::uintptr_t begin = (data + buffer.size() + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (data + buffer.capacity()) & ~(page - 1);
+  char* const data = buffer.data();
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
+  const std::size_t begin =
+      ((address + buffer.size() + page - 1) & ~(page - 1)) - address;
+  const std::size_t end = ((address + buffer.capacity()) & ~(page - 1)) - address;
   // Advice only: a kernel that refuses it leaves the buffer as it was.
   if (begin < end) {
-    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    (void)::madvise(data + begin, end - begin, MADV_HUGEPAGE);
   }
 #endif
 }
@@ -72,7 +74,7 @@ Result<std::string> ReadFile(const char* path) {
   // Size the buffer from the file once, so that a large banner is read
   // without repeated growth; a file that grows meanwhile is still read whole.
   struct stat info;
-  size_t chunk = 64 * 1024;
+  size_t chunk = size_t{64} << 10;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     chunk = static_cast<size_t>(info.st_size) + 1;
   }

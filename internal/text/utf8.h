@@ -8,6 +8,8 @@
 namespace text {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+// U+FFFD in UTF-8.
+inline constexpr std::string_view kReplacementBytes = "\xef\xbf\xbd";
 
 // One decoded character and the number of bytes it used.
 struct Rune {

@@ -249,10 +249,12 @@ Outcome RunKavrolin(const Run& run) {
   argvStrings.push_back(run.binary != nullptr ? run.binary : KAVROLIN_BINARY);
   argvStrings.insert(argvStrings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
+  argv.reserve(argvStrings.size() + 1);
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> envStrings = run.env;
   std::vector<char*> envp;
+  envp.reserve(envStrings.size() + 1);
   for (std::string& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
 

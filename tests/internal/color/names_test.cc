@@ -44,7 +44,8 @@ TEST(ColorFromName, RejectsWhatIsNoKeyword) {
       "#00ffff",
       "bg.red",
       "lightgoldenrodyellowx",
-      "c\xc3\xbf"
+      // Two literals, so that the escape ends before "an".
+      "c\xc3\xbf"  // NOLINT(bugprone-suspicious-missing-comma)
       "an",
   };
   for (const std::string_view name : cases) {

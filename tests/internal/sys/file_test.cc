@@ -21,7 +21,7 @@ using testsupport::ScratchDir;
 // Writes `bytes` to a fresh file in `dir` and returns its path.
 std::string scratchFile(const ScratchDir& dir, const std::string& name,
                         const std::string& bytes) {
-  const std::string path = dir.path() + "/" + name;
+  std::string path = dir.path() + "/" + name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   EXPECT_GE(fd, 0) << path;
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()),

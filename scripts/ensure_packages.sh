@@ -71,6 +71,7 @@ cmake           command    cmake                cmake
 ninja           command    ninja-build          ninja
 g++             command    g++                  -
 clang++         command    clang                llvm
+clang-tidy      command    clang-tidy           llvm
 sanitizers      sanitizer  g++                  -
 gtest           module     libgtest-dev         googletest
 benchmark       module     libbenchmark-dev     google-benchmark

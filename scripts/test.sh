@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project: the g++, clang and sanitizer
 # configurations with all their tests, a g++ Release build with warnings as
-# errors, the macOS cross build, shellcheck over the shell scripts, and every
-# libFuzzer target for KAVROLIN_FUZZ_SECONDS (60) seconds. The
-# configurations build side by side, ctest runs in parallel, and the fuzz
-# targets run side by side while the other tests run.
+# errors, the macOS cross build, clang-tidy over the C++ sources, shellcheck
+# over the shell scripts, and every libFuzzer target for
+# KAVROLIN_FUZZ_SECONDS (60) seconds. The configurations build side by side,
+# ctest runs in parallel, and the fuzz targets run side by side while the
+# other tests run.
 #
 # First it installs what the tests need and is missing: Debian's packages
 # where apt-get exists and this user may install them (root, or sudo without
@@ -165,6 +166,17 @@ for preset in "${presets[@]}"; do
   fi
 done
 
+# clang-tidy reads the compile commands of the clang build, or of the g++ one
+# where there is no clang.
+tidy_build=build/dev
+[[ " ${test_names[*]} " == *" clang "* ]] && tidy_build=build/clang
+if command -v clang-tidy >/dev/null; then
+  bash scripts/clang_tidy.sh "$tidy_build" >"$logs/clang-tidy.log" 2>&1 &
+  tidy_pid=$!
+else
+  skip "clang-tidy" clang-tidy
+fi
+
 if command -v shellcheck >/dev/null; then
   status=0
   bash scripts/shellcheck.sh >"$logs/shellcheck.log" 2>&1 || status=$?
@@ -177,6 +189,12 @@ for k in "${!test_pids[@]}"; do
   wait "${test_pids[$k]}" || true
   count_tests "${test_names[$k]}" "$logs/${test_names[$k]}.test.log"
 done
+
+if [ -n "${tidy_pid-}" ]; then
+  status=0
+  wait "$tidy_pid" || status=$?
+  suite "clang-tidy" "$status" "$logs/clang-tidy.log"
+fi
 
 status=0
 wait "$macos_pid" || status=$?

@@ -93,7 +93,9 @@ Result<std::string> ReadFile(const char* path) {
       buffer.resize(used + chunk);
     }
     void* room = buffer.data() + used;
-    const size_t size = buffer.size() - used;
+    const size_t size = buffer.size() - used < kMostBytesPerCall
+                            ? buffer.size() - used
+                            : kMostBytesPerCall;
     ssize_t got = testReadCall == nullptr ? ::read(fd, room, size)
                                           : testReadCall(fd, room, size);
     if (got < 0) {

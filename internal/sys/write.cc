@@ -38,10 +38,6 @@ constexpr ErrnoText kErrnoTexts[] = {
 WriteCall testWriteCall = nullptr;
 PollCall testPollCall = nullptr;
 
-// The most that one call asks for. macOS refuses a write(2) of more than
-// INT_MAX bytes with EINVAL, where Linux writes a part; calls of at most
-// 1 GiB are taken everywhere, and the loop below writes the rest.
-constexpr size_t kMostBytesPerCall = size_t{1} << 30;
 
 // Whether `errnum` says that a stream in non-blocking mode has no room now.
 bool wouldBlock(int errnum) {

@@ -11,6 +11,11 @@
 
 namespace sys {
 
+// The most that one read or write call asks for. macOS refuses a read(2) or
+// write(2) of more than INT_MAX bytes with EINVAL, where Linux takes a part;
+// calls of at most 1 GiB are taken everywhere, and the loops make the rest.
+inline constexpr std::size_t kMostBytesPerCall = std::size_t{1} << 30;
+
 // An output stream: its file descriptor and the path that names it in
 // messages.
 struct Stream {

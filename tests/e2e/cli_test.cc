@@ -12,9 +12,9 @@
 
 namespace {
 
+using expected::ErrorReport;
 using expected::kBannerAb;
 using expected::kHelp;
-using expected::kUsage;
 
 using Args = std::vector<std::string>;
 
@@ -117,8 +117,7 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
     SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     const e2e::Outcome outcome = run(c.args);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err,
-              "Error: " + c.message + "\n" + std::string(kUsage) + "\n");
+    EXPECT_EQ(outcome.err, ErrorReport(c.message));
     EXPECT_EQ(outcome.status, 1);
   }
 }
@@ -126,42 +125,41 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
 TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
   struct Case {
     Args args;
-    std::string firstLines;  // the report up to the usage text
+    std::string message;
   };
   const Case cases[] = {
       // A name is inserted unchanged, so a line break splits the line.
-      {{"--to\nggle"}, "Error: unknown flag: --to\nggle\n"},
-      {{"--\xff\x01=1"}, "Error: unknown flag: --\xff\x01\n"},
-      {{"---\n"}, "Error: bad flag syntax: ---\n\n"},
+      {{"--to\nggle"}, "unknown flag: --to\nggle"},
+      {{"--\xff\x01=1"}, "unknown flag: --\xff\x01"},
+      {{"---\n"}, "bad flag syntax: ---\n"},
       // A shorthand is quoted as one byte taken as a character.
-      {{"-\xc3\xa9"},
-       "Error: unknown shorthand flag: '\xc3\x83' in -\xc3\xa9\n"},
-      {{"-\xff"}, "Error: unknown shorthand flag: '\xc3\xbf' in -\xff\n"},
-      {{"-\x1b[1m"}, "Error: unknown shorthand flag: '\\x1b' in -\x1b[1m\n"},
-      {{"-\t"}, "Error: unknown shorthand flag: '\\t' in -\t\n"},
-      {{"-'"}, "Error: unknown shorthand flag: '\\'' in -'\n"},
-      {{"-\""}, "Error: unknown shorthand flag: '\"' in -\"\n"},
-      {{"-\x85"}, "Error: unknown shorthand flag: '\\u0085' in -\x85\n"},
+      {{"-\xc3\xa9"}, "unknown shorthand flag: '\xc3\x83' in -\xc3\xa9"},
+      {{"-\xff"}, "unknown shorthand flag: '\xc3\xbf' in -\xff"},
+      {{"-\x1b[1m"}, "unknown shorthand flag: '\\x1b' in -\x1b[1m"},
+      {{"-\t"}, "unknown shorthand flag: '\\t' in -\t"},
+      {{"-'"}, "unknown shorthand flag: '\\'' in -'"},
+      {{"-\""}, "unknown shorthand flag: '\"' in -\""},
+      {{"-\x85"}, "unknown shorthand flag: '\\u0085' in -\x85"},
       // A value is quoted as a text, in both places.
       {{"--toggle=\"\\\n\x7f\xc3\xa9\xe2\x80\x8b\xf0\x9f\x98\x80\xc3"},
-       "Error: invalid argument "
+       "invalid argument "
        "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\" for "
        "\"-t, --toggle\" flag: boolean conversion of "
        "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\": "
-       "invalid syntax\n"},
+       "invalid syntax"},
       {{"-t=\xef\xbf\xbf\xf0\x90\x80\x80"},
-       "Error: invalid argument \"\\uffff\xf0\x90\x80\x80\" for "
+       "invalid argument \"\\uffff\xf0\x90\x80\x80\" for "
        "\"-t, --toggle\" flag: boolean conversion of "
-       "\"\\uffff\xf0\x90\x80\x80\": invalid syntax\n"},
+       "\"\\uffff\xf0\x90\x80\x80\": invalid syntax"},
       {{"-t=' x\t"},
-       "Error: invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"' x\\t\": invalid syntax\n"},
+       "invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"' x\\t\": invalid syntax"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testsupport::ArgsTrace(c.args));
     const e2e::Outcome outcome = run(c.args);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, c.firstLines + kUsage + "\n");
+    EXPECT_EQ(outcome.err, ErrorReport(c.message));
     EXPECT_EQ(outcome.status, 1);
   }
 }
@@ -173,8 +171,7 @@ TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
   const std::string longName(100000, 'n');
   const e2e::Outcome outcome = run({"-t", "--" + longName + "=1"});
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err,
-            "Error: unknown flag: --" + longName + "\n" + kUsage + "\n");
+  EXPECT_EQ(outcome.err, ErrorReport("unknown flag: --" + longName));
   EXPECT_EQ(outcome.status, 1);
 }
 

@@ -31,10 +31,6 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 // a child that hangs.
 constexpr unsigned kTimeoutSeconds = 10;
 
-constexpr char kUnknownFlagLine[] =
-    "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
-constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
-
 std::string pathIn(const e2e::ScratchDir& dir, const char* relative) {
   return (std::filesystem::path(dir.path()) / relative).string();
 }
@@ -103,9 +99,8 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
   completion.insert(completion.end(), many.begin(), many.end());
   completion.push_back("");
   const Case cases[] = {
-      {"positional arguments", many, "Error: out of memory\n"},
-      {"a completion request", completion,
-       "Error: out of memory\nCompletion ended with directive: error\n"},
+      {"positional arguments", many, expected::kOutOfMemoryReport},
+      {"a completion request", completion, expected::kOutOfMemoryClosing},
   };
   e2e::ScratchDir dir;
   dir.WriteBanner("ab");
@@ -138,8 +133,9 @@ TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
     GTEST_SKIP() << reason;
   }
   constexpr std::uint64_t kStep = 4096;
-  const std::string report = "Error: unknown flag: --nope\n";
-  const std::string outOfMemory = "Error: out of memory\n";
+  const std::string report =
+      std::string(expected::kErrorPrefix) + "unknown flag: --nope\n";
+  const std::string outOfMemory = expected::kOutOfMemoryReport;
   e2e::ScratchDir dir;
   int outOfMemoryRuns = 0;
   // Runs the program under `limit`; returns 1 for the whole report, 0 for
@@ -276,7 +272,8 @@ TEST(DebugFileFifo, WithoutAReaderIsSkipped) {
       completionRun(dir.path(), fifo, {"__complete", "--zz="}));
   EXPECT_EQ(outcome.signal, 0) << "the request did not end";
   EXPECT_EQ(outcome.out, ":0\n");
-  EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+  EXPECT_EQ(outcome.err, std::string(expected::kUnsupportedFlagZzLine) +
+                             expected::kClosingDefault);
   EXPECT_EQ(outcome.status, 0);
 }
 
@@ -313,13 +310,12 @@ TEST(DebugFileFifo, WithASlowReaderGetsTheWholeLine) {
   reader.join();
   close(readEnd);
   const std::string line =
-      "[Debug] [Error] Subcommand 'kavrolin' does not support flag '" + name +
-      "'\n";
+      expected::DebugErrorLine(expected::UnsupportedFlagMessage(name));
   EXPECT_EQ(outcome.signal, 0) << "the request did not end";
   EXPECT_EQ(received.size(), line.size());
   EXPECT_TRUE(received == line);
   EXPECT_EQ(outcome.out, ":0\n");
-  EXPECT_TRUE(outcome.err == line + kDefaultClosing);
+  EXPECT_TRUE(outcome.err == line + expected::kClosingDefault);
   EXPECT_EQ(outcome.status, 0);
 }
 
@@ -368,12 +364,7 @@ TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
     writer.join();
     EXPECT_TRUE(fed) << "the program did not take the banner";
     EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.out,
-              "\x1b[38;2;0;255;255ma\x1b[0m"
-              "\x1b[38;2;0;85;255mb\x1b[0m"
-              "\x1b[38;2;43;0;213m \x1b[0m"
-              "\x1b[38;2;128;0;128mc\x1b[0m"
-              "\x1b[38;2;128;0;128m\n\x1b[0m");
+    EXPECT_EQ(outcome.out, expected::kBannerAbSpaceC);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
   }

@@ -90,16 +90,6 @@ TEST_F(RunCommandLineTest, ErrorWinsOverHelp) {
   }
 }
 
-TEST_F(RunCommandLineTest, CompletionCheckSeesNoHelpFlag) {
-  // "-h" seems to own "__complete" as its value and ends the scan, so this
-  // is an ordinary help request.
-  testsupport::CapturedStreams streams;
-  sys::Error error = cli::RunCommandLine(command_, {"-h", "__complete"});
-  EXPECT_TRUE(error.ok());
-  EXPECT_EQ(streams.out(), "Describes the tool.\n\n" + std::string(kUsage));
-  EXPECT_EQ(actionLog.calls, 0);
-}
-
 TEST_F(RunCommandLineTest, KeepsExistingHelpFlag) {
   command_.flags.AddBool("help", '\0', false, "own help");
   command_.flags.AddBool("hidden", 'h', false, "takes h").hidden = true;

@@ -175,20 +175,36 @@ TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
   EXPECT_EQ(outcome.status, 1);
 }
 
+// Which argument is the first command word is in tests/cli/parse_test.cc;
+// here, what the binary does with it. (The requests it starts are in
+// complete_test.cc.)
 TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
-  // The help flag is not in the table during the check, so "-h" seems to own
-  // the next argument and the scan ends there.
-  const e2e::Outcome help = run({"-h", "__complete"});
-  EXPECT_EQ(help.out, kHelp);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.status, 0);
-
-  const Args ordinary[] = {
-      {"x", "__complete"},       {"--", "__complete"},
-      {"__COMPLETE", "x"},       {"__completex"},
-      {"__completenodesc", "-"}, {"-t", "x", "__completeNoDesc"},
+  struct Case {
+    Args args;
+    const char* out;
   };
-  for (const Args& args : ordinary) expectBanner(args);
+  const Case cases[] = {
+      // Only the two words themselves, byte for byte.
+      {{"__COMPLETE", "x"}, kBannerAb},
+      {{"__completex"}, kBannerAb},
+      {{"__completenodesc", "-"}, kBannerAb},
+      // Only the first command word, and not after "--".
+      {{"x", "__complete"}, kBannerAb},
+      {{"-t", "x", "__completeNoDesc"}, kBannerAb},
+      {{"--", "__complete"}, kBannerAb},
+      // The help flag is not in the table during the check, so "-h" seems
+      // to own the next argument: the scan ends there, or the word after it
+      // is the command word.
+      {{"-h", "__complete"}, kHelp},
+      {{"-h", "__complete", "x"}, kHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
+    const e2e::Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
 }
 
 }  // namespace

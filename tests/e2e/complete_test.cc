@@ -95,25 +95,6 @@ TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
   }
 }
 
-TEST(CompletionRequest, OnlyTheExactWordStartsARequest) {
-  e2e::ScratchDir dir;
-  dir.WriteBanner("ab");
-  const std::vector<std::string> bannerRuns[] = {
-      {"__COMPLETE", "x"}, {"x", "__complete"}, {"--", "__complete"}};
-  for (const std::vector<std::string>& args : bannerRuns) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    e2e::Outcome outcome = e2e::RunKavrolin({.args = args, .dir = dir.path()});
-    EXPECT_EQ(outcome.out, expected::kBannerAb);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
-  // The scan ends after "-h", which it takes for a flag with a value.
-  e2e::Outcome help =
-      e2e::RunKavrolin({.args = {"-h", "__complete", "x"}, .dir = dir.path()});
-  EXPECT_TRUE(help.out.starts_with(expected::kDescription));
-  EXPECT_EQ(help.status, 0);
-}
-
 TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
   const std::vector<std::string> envs[] = {
       {"KAVROLIN_ACTIVE_HELP=0"},

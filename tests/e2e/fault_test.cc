@@ -405,32 +405,18 @@ TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
   EXPECT_TRUE(outcome.out == banner);
 }
 
-// 2^18 four-byte characters and "!": 2^20 + 1 bytes, so the step is exactly
-// 2^-20 and every position k / 2^20 is exact. All positions are at most
-// 0.25, on the way from cyan to blue, where green is the integer part of
-// 255 (1 - k / 2^19) + 0.5 and red and blue stay 0 and 255.
-TEST(LargeBanner, OfAMegabyteIsColoredAlongTheWholeGradient) {
-  constexpr std::uint64_t kCharacters = std::uint64_t{1} << 18;
-  const std::string character = "\xf0\x9f\x98\x80";
-  std::string banner;
-  for (std::uint64_t k = 0; k < kCharacters; ++k) banner += character;
-  banner += "!";
+// 2^18 four-byte characters and "!", a megabyte: the step is exactly 2^-20,
+// a byte's share, so the characters cover the first quarter of the gradient,
+// every one of them at an exact position.
+TEST(LargeBanner, OfAMegabyteIsColoredExactlyAlongTheFirstQuarter) {
+  const e2e::ExactBanner banner = e2e::QuarterWayBanner(18);
   e2e::ScratchDir dir;
-  dir.WriteBanner(banner);
+  dir.WriteBanner(banner.text);
   const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
-
-  std::string expected;
-  for (std::uint64_t k = 0; k <= kCharacters; ++k) {
-    const std::uint64_t green =
-        (255 * ((std::uint64_t{1} << 19) - k) + (std::uint64_t{1} << 18)) >> 19;
-    expected += "\x1b[38;2;0;" + std::to_string(green) + ";255m";
-    expected += k < kCharacters ? character : "!";
-    expected += "\x1b[0m";
-  }
-  ASSERT_EQ(outcome.out.size(), expected.size());
-  EXPECT_TRUE(outcome.out == expected);
+  ASSERT_EQ(outcome.out.size(), banner.output.size());
+  EXPECT_TRUE(outcome.out == banner.output);
   EXPECT_TRUE(outcome.out.ends_with("\x1b[38;2;0;128;255m!\x1b[0m"));
 }
 

@@ -177,35 +177,17 @@ TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
   }
 }
 
-// 2^22 four-byte characters and "!": 2^24 + 1 bytes, so the step is exactly
-// 2^-24 and every position k / 2^24 is exact; all of them are at most 0.25,
-// where green is the integer part of 255 (1 - k / 2^23) + 0.5. The output,
-// about 105 MB, fits in the 240 MiB of address space given to the child;
-// what the worst case of 26 output bytes for each input byte would need
-// (436 MB) does not.
+// 2^22 four-byte characters and "!", 2^24 + 1 bytes, each at an exact
+// position. The output, about 105 MB, fits in the 240 MiB of address space
+// given to the child; what the worst case of 26 output bytes for each input
+// byte would need (436 MB) does not.
 TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;
   }
-  constexpr std::uint64_t kCharacters = std::uint64_t{1} << 22;
-  const std::string character = "\xf0\x9f\x98\x80";
-  std::string banner;
-  banner.reserve(4 * kCharacters + 1);
-  for (std::uint64_t k = 0; k < kCharacters; ++k) banner += character;
-  banner += "!";
-  std::string expected;
-  expected.reserve(26 * kCharacters);
-  for (std::uint64_t k = 0; k <= kCharacters; ++k) {
-    const std::uint64_t green =
-        (255 * ((std::uint64_t{1} << 23) - k) + (std::uint64_t{1} << 22)) >> 23;
-    expected += "\x1b[38;2;0;";
-    expected += std::to_string(green);
-    expected += ";255m";
-    expected += k < kCharacters ? character : "!";
-    expected += "\x1b[0m";
-  }
+  const e2e::ExactBanner banner = e2e::QuarterWayBanner(22);
   e2e::ScratchDir dir;
-  dir.WriteBanner(banner);
+  dir.WriteBanner(banner.text);
   e2e::Run run;
   run.dir = dir.path();
   run.addressSpaceLimit = 240 * kMiB;
@@ -214,8 +196,8 @@ TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
-  ASSERT_EQ(outcome.out.size(), expected.size());
-  EXPECT_TRUE(outcome.out == expected);
+  ASSERT_EQ(outcome.out.size(), banner.output.size());
+  EXPECT_TRUE(outcome.out == banner.output);
 }
 
 // ---- FIFOs ----

@@ -32,7 +32,7 @@ TEST(Banner, PrintsTheFileAlongTheGradient) {
     SCOPED_TRACE(c.name);
     e2e::ScratchDir dir;
     dir.WriteBanner(c.banner);
-    e2e::Outcome outcome = e2e::RunKavrolin({.dir = dir.path()});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
@@ -46,7 +46,7 @@ TEST(Banner, PrintsNothingWithoutAReadableFile) {
                                       "txt" / "banner.txt");
   for (const e2e::ScratchDir* dir : {&missing, &directory}) {
     SCOPED_TRACE(dir->path());
-    e2e::Outcome outcome = e2e::RunKavrolin({.dir = dir->path()});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir->path()));
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
@@ -54,7 +54,7 @@ TEST(Banner, PrintsNothingWithoutAReadableFile) {
 }
 
 TEST(Banner, ShippedSampleIsColoredCharacterByCharacter) {
-  e2e::Outcome outcome = e2e::RunKavrolin({.dir = KAVROLIN_SOURCE_DIR});
+  e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, KAVROLIN_SOURCE_DIR));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   // Every character of the sample, the block characters included, sits in

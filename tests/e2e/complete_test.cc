@@ -77,8 +77,7 @@ TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
   dir.WriteBanner("ab");  // a request never prints it
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    e2e::Outcome outcome =
-        e2e::RunKavrolin({.args = c.args, .dir = dir.path()});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf(c.args, dir.path()));
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.errorLine + c.closing);
     EXPECT_EQ(outcome.status, 0);
@@ -86,9 +85,10 @@ TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
 }
 
 TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
+  e2e::ScratchDir dir;
   for (const char* word : {"__complete", "__completeNoDesc"}) {
     SCOPED_TRACE(word);
-    e2e::Outcome outcome = e2e::RunKavrolin({.args = {word}});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({word}, dir.path()));
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, expected::kHiddenCompleteReport);
     EXPECT_EQ(outcome.status, 1);
@@ -101,10 +101,12 @@ TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
       {"COMPLETION_ACTIVE_HELP=0"},
       {"COMPLETION_ACTIVE_HELP=1", "KAVROLIN_ACTIVE_HELP=0"},
   };
+  e2e::ScratchDir dir;
   for (const std::vector<std::string>& env : envs) {
     SCOPED_TRACE(::testing::PrintToString(env));
-    e2e::Outcome outcome =
-        e2e::RunKavrolin({.args = {"__complete", "--t"}, .env = env});
+    e2e::Run run = e2e::RunOf({"__complete", "--t"}, dir.path());
+    run.env = env;
+    e2e::Outcome outcome = e2e::RunKavrolin(run);
     EXPECT_EQ(outcome.out, std::string(kToggleCandidateLine) + ":4\n");
     EXPECT_EQ(outcome.err, kClosingNoFileComp);
     EXPECT_EQ(outcome.status, 0);
@@ -114,8 +116,9 @@ TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
 class DebugFile : public ::testing::Test {
  protected:
   e2e::Outcome request(const std::string& word, const std::string& path) {
-    return e2e::RunKavrolin({.args = {"__complete", word},
-                             .env = {"BASH_COMP_DEBUG_FILE=" + path}});
+    e2e::Run run = e2e::RunOf({"__complete", word}, dir_.path());
+    run.env = {"BASH_COMP_DEBUG_FILE=" + path};
+    return e2e::RunKavrolin(run);
   }
 
   e2e::ScratchDir dir_;

@@ -65,7 +65,8 @@ struct Outcome {
 const char* AddressSpaceLimitSkipReason();
 
 // Returns a run of `args` in the directory `dir` with both streams captured
-// and an empty environment. (Designated initializers that leave fields out
+// and an empty environment, the start of every run in the tests: they set
+// any other field on it. (Designated initializers that leave fields out
 // draw a warning from g++ 12.)
 Run RunOf(std::vector<std::string> args, std::string dir);
 

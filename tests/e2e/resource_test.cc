@@ -65,8 +65,7 @@ TEST(OutOfMemory, OnTheBannerPathPrintsNothing) {
     e2e::ScratchDir dir;
     std::filesystem::create_directories(pathIn(dir, "txt"));
     c.make(pathIn(dir, "txt/banner.txt"));
-    e2e::Run run;
-    run.dir = dir.path();
+    e2e::Run run = e2e::RunOf({}, dir.path());
     run.addressSpaceLimit = 256 * kMiB;
     run.timeoutSeconds = kTimeoutSeconds;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
@@ -106,9 +105,7 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run;
-    run.args = c.args;
-    run.dir = dir.path();
+    e2e::Run run = e2e::RunOf(c.args, dir.path());
     run.stackLimit = 32 * kMiB;
     run.addressSpaceLimit = 32 * kMiB;
     run.timeoutSeconds = kTimeoutSeconds;
@@ -188,8 +185,7 @@ TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   const e2e::ExactBanner banner = e2e::QuarterWayBanner(22);
   e2e::ScratchDir dir;
   dir.WriteBanner(banner.text);
-  e2e::Run run;
-  run.dir = dir.path();
+  e2e::Run run = e2e::RunOf({}, dir.path());
   run.addressSpaceLimit = 240 * kMiB;
   run.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome outcome = e2e::RunKavrolin(run);
@@ -235,9 +231,7 @@ void waitUntilDrained(int fd) {
 
 e2e::Run completionRun(const std::string& dir, const std::string& debugFile,
                        Args args) {
-  e2e::Run run;
-  run.args = std::move(args);
-  run.dir = dir;
+  e2e::Run run = e2e::RunOf(std::move(args), dir);
   run.env = {"BASH_COMP_DEBUG_FILE=" + debugFile};
   run.timeoutSeconds = kTimeoutSeconds;
   return run;
@@ -339,8 +333,7 @@ TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
       close(fd);
       fed = true;
     });
-    e2e::Run run;
-    run.dir = dir.path();
+    e2e::Run run = e2e::RunOf({}, dir.path());
     run.timeoutSeconds = kTimeoutSeconds;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
     writer.join();
@@ -398,8 +391,7 @@ TEST(BannerTerminal, IsReadWithoutBecomingTheControllingTerminal) {
     EXPECT_TRUE(waitForInput(slave, 0)) << "the program did not read";
     close(master);
   });
-  e2e::Run run;
-  run.dir = dir.path();
+  e2e::Run run = e2e::RunOf({}, dir.path());
   run.newSession = true;
   run.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome outcome = e2e::RunKavrolin(run);

@@ -3,6 +3,7 @@
 // status.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -22,17 +23,23 @@ class CommandLine : public testing::Test {
  protected:
   CommandLine() { dir_.WriteBanner("ab"); }
 
-  e2e::Outcome run(const Args& args) {
-    return e2e::RunKavrolin(e2e::RunOf(args, dir_.path()));
+  // Checks that `args` write `out` and `err` and end with `status`.
+  void expectRun(const Args& args, std::string_view out, std::string_view err,
+                 int status) {
+    SCOPED_TRACE(testsupport::ArgsTrace(args));
+    const e2e::Outcome outcome =
+        e2e::RunKavrolin(e2e::RunOf(args, dir_.path()));
+    EXPECT_EQ(outcome.out, out);
+    EXPECT_EQ(outcome.err, err);
+    EXPECT_EQ(outcome.status, status);
   }
 
   // Checks that `args` print the banner and nothing else.
-  void expectBanner(const Args& args) {
-    SCOPED_TRACE(testsupport::ArgsTrace(args));
-    const e2e::Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, kBannerAb);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
+  void expectBanner(const Args& args) { expectRun(args, kBannerAb, "", 0); }
+
+  // Checks that `args` get the error report of `message` alone, status 1.
+  void expectReport(const Args& args, std::string_view message) {
+    expectRun(args, "", ErrorReport(message), 1);
   }
 
   e2e::ScratchDir dir_;
@@ -84,13 +91,7 @@ TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
       {"--toggle", "-t", "--help", "a b", "\xff"},
       {"--help=false", "-h"},
   };
-  for (const Args& args : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(args));
-    const e2e::Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, kHelp);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
+  for (const Args& args : cases) expectRun(args, kHelp, "", 0);
 }
 
 // Every kind of parse error ends in the error report on standard error and
@@ -113,13 +114,7 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
        "invalid argument \"off\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"off\": invalid syntax"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
-    const e2e::Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, ErrorReport(c.message));
-    EXPECT_EQ(outcome.status, 1);
-  }
+  for (const Case& c : cases) expectReport(c.args, c.message);
 }
 
 TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
@@ -155,13 +150,7 @@ TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
        "invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"' x\\t\": invalid syntax"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
-    const e2e::Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, ErrorReport(c.message));
-    EXPECT_EQ(outcome.status, 1);
-  }
+  for (const Case& c : cases) expectReport(c.args, c.message);
 }
 
 TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
@@ -169,10 +158,7 @@ TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
   expectBanner({std::string(100000, 'x'), "-t", std::string(100000, '\n')});
 
   const std::string longName(100000, 'n');
-  const e2e::Outcome outcome = run({"-t", "--" + longName + "=1"});
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, ErrorReport("unknown flag: --" + longName));
-  EXPECT_EQ(outcome.status, 1);
+  expectReport({"-t", "--" + longName + "=1"}, "unknown flag: --" + longName);
 }
 
 // Which argument is the first command word is in tests/cli/parse_test.cc;
@@ -198,13 +184,7 @@ TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
       {{"-h", "__complete"}, kHelp},
       {{"-h", "__complete", "x"}, kHelp},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
-    const e2e::Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
+  for (const Case& c : cases) expectRun(c.args, c.out, "", 0);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "cli/complete.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cmd/root.h"
 #include "gtest/gtest.h"
+#include "tests/support/expected_output.h"
 
 namespace {
+
+using expected::CompletionParseMessage;
+using expected::UnsupportedFlagMessage;
 
 TEST(DirectiveText, NamesTheSetBitsInOrder) {
   struct Case {
@@ -38,9 +43,8 @@ TEST(CompletionCandidates, EmptyFlagNameBeforeEquals) {
     int directive;
     std::string error;
   };
-  const std::vector<std::string> allFlags = {
-      "--help\thelp for kavrolin", "-h\thelp for kavrolin",
-      "--toggle\tHelp message for toggle", "-t\tHelp message for toggle"};
+  const std::vector<std::string> allFlags(std::begin(expected::kFlagCandidates),
+                                          std::end(expected::kFlagCandidates));
   const Case cases[] = {
       // Without a flag word before it, the text after "=" is completed.
       {{}, "--=-", allFlags, 4, ""},
@@ -56,14 +60,13 @@ TEST(CompletionCandidates, EmptyFlagNameBeforeEquals) {
        "--=",
        {},
        0,
-       "Error while parsing flags from args [--bogus]: unknown flag: "
-       "--bogus"},
+       CompletionParseMessage("--bogus", "unknown flag: --bogus")},
       // A flag word that names no flag fails the parse, unless after "--".
       {{"--zz"},
        "--=",
        {},
        0,
-       "Error while parsing flags from args [--zz]: unknown flag: --zz"},
+       CompletionParseMessage("--zz", "unknown flag: --zz")},
       {{"--", "--zz"}, "--=", {}, 0, ""},
       {{"-h", "--", "--zz"}, "--=", {}, 4, ""},
   };
@@ -89,9 +92,9 @@ TEST(CompletionCandidates, FlagNamedBeforeEquals) {
       {"--t=", ""},  // one character: a shorthand
       {"-t=", ""},
       {"-ht=x", ""},  // the character just before "="
-      {"--zz=", "Subcommand 'kavrolin' does not support flag 'zz'"},
-      {"-x=", "Subcommand 'kavrolin' does not support flag 'x'"},
-      {"-t\xc3\xa9=", "Subcommand 'kavrolin' does not support flag '\xc3\xa9'"},
+      {"--zz=", UnsupportedFlagMessage("zz")},
+      {"-x=", UnsupportedFlagMessage("x")},
+      {"-t\xc3\xa9=", UnsupportedFlagMessage("\xc3\xa9")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.currentWord);

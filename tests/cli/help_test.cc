@@ -86,27 +86,14 @@ TEST(FlagListing, AlignsSortsAndMarksDefaults) {
 
 TEST(FlagListing, LongestColumnGetsThreeSpaces) {
   const cli::Command root = runningRoot();
-  EXPECT_EQ(cli::FlagListing(root.flags),
-            "  -h, --help     help for kavrolin\n"
-            "  -t, --toggle   Help message for toggle\n");
+  EXPECT_EQ(cli::FlagListing(root.flags), expected::kFlagListing);
   EXPECT_EQ(cli::FlagListing(cli::FlagSet()), "");
 }
 
 TEST(PrintHelp, WritesTrimmedDescriptionThenUsage) {
   testsupport::CapturedStreams streams;
   cli::PrintHelp(runningRoot());
-  EXPECT_EQ(streams.out(),
-            "A longer description that spans multiple lines and likely "
-            "contains\n"
-            "examples and usage of using your application. For example:\n"
-            "\n"
-            "kavrolin prints the file txt/banner.txt from the working "
-            "directory,\n"
-            "giving every character its own colour on a gradient that runs "
-            "from\n"
-            "cyan through blue to purple.\n"
-            "\n" +
-                std::string(kUsage));
+  EXPECT_EQ(streams.out(), expected::kHelp);
   EXPECT_EQ(streams.err(), "");
 }
 

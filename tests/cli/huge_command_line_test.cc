@@ -20,6 +20,7 @@
 
 namespace {
 
+using expected::ErrorReport;
 using expected::kBannerAb;
 using expected::kUsage;
 
@@ -30,10 +31,6 @@ using clitest::RunInProcess;
 constexpr std::size_t kMillion = 1000000;
 constexpr std::size_t kThousand = 1000;
 constexpr unsigned kDeadlineSeconds = 120;
-
-std::string report(const std::string& message) {
-  return "Error: " + message + "\n" + kUsage + "\n";
-}
 
 class HugeCommandLine : public testing::Test {
  protected:
@@ -73,7 +70,7 @@ TEST_F(HugeCommandLine, AMillionArgumentsEndInEachOutcome) {
   bogus.push_back("-h");
   const InProcessRun error = RunInProcess(bogus);
   EXPECT_EQ(error.out, "");
-  EXPECT_EQ(error.err, report("unknown flag: --bogus"));
+  EXPECT_EQ(error.err, ErrorReport("unknown flag: --bogus"));
   EXPECT_EQ(error.status, 1);
 }
 
@@ -83,9 +80,8 @@ TEST_F(HugeCommandLine, AMillionRequestWordsAreAnswered) {
   given.insert(given.end(), kThousand, "-t");
   given.push_back("-");
   const InProcessRun answer = RunInProcess(given);
-  EXPECT_EQ(answer.out,
-            "--help\thelp for kavrolin\n-h\thelp for kavrolin\n:4\n");
-  EXPECT_EQ(answer.err, "Completion ended with directive: nofilecomp\n");
+  EXPECT_EQ(answer.out, std::string(expected::kHelpCandidateLines) + ":4\n");
+  EXPECT_EQ(answer.err, expected::kClosingNoFileComp);
   EXPECT_EQ(answer.status, 0);
 
   // The command word after a million words that the scan skips in pairs,
@@ -103,10 +99,9 @@ TEST_F(HugeCommandLine, AMillionRequestWordsAreAnswered) {
   const InProcessRun failing = RunInProcess(std::move(request));
   EXPECT_EQ(failing.out, ":0\n");
   EXPECT_EQ(failing.err,
-            "[Debug] [Error] Error while parsing flags from args [" +
-                list.substr(1) +
-                "]: unknown flag: --v\n"
-                "Completion ended with directive: default\n");
+            expected::DebugErrorLine(expected::CompletionParseMessage(
+                list.substr(1), "unknown flag: --v")) +
+                expected::kClosingDefault);
   EXPECT_EQ(failing.status, 0);
 }
 
@@ -114,17 +109,17 @@ TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
   const std::string name(std::size_t{1} << 20, 'n');
   const InProcessRun unknown = RunInProcess({"-t", "--" + name + "=1"});
   EXPECT_EQ(unknown.out, "");
-  EXPECT_TRUE(unknown.err == report("unknown flag: --" + name));
+  EXPECT_TRUE(unknown.err == ErrorReport("unknown flag: --" + name));
   EXPECT_EQ(unknown.status, 1);
 
   // The value is quoted twice in the message.
   const std::string value(std::size_t{1} << 20, 'y');
   const InProcessRun invalid = RunInProcess({"--toggle=" + value});
   const std::string quoted = "\"" + value + "\"";
-  EXPECT_TRUE(invalid.err == report("invalid argument " + quoted +
-                                    " for \"-t, --toggle\" flag: "
-                                    "boolean conversion of " +
-                                    quoted + ": invalid syntax"));
+  EXPECT_TRUE(invalid.err == ErrorReport("invalid argument " + quoted +
+                                         " for \"-t, --toggle\" flag: "
+                                         "boolean conversion of " +
+                                         quoted + ": invalid syntax"));
   EXPECT_EQ(invalid.status, 1);
 
   // A flag group is read byte by byte.
@@ -133,7 +128,7 @@ TEST_F(HugeCommandLine, ArgumentsOfManyMegabytes) {
   EXPECT_EQ(toggles.out, kBannerAb);
   EXPECT_EQ(toggles.status, 0);
   const InProcessRun late = RunInProcess({group + "hx"});
-  EXPECT_EQ(late.err, report("unknown shorthand flag: 'x' in -x"));
+  EXPECT_EQ(late.err, ErrorReport("unknown shorthand flag: 'x' in -x"));
   EXPECT_EQ(late.status, 1);
 
   // Positional arguments of 1 MiB with "--help" among them.

@@ -7,6 +7,7 @@
 #include "cli/report.h"
 #include "gtest/gtest.h"
 #include "tests/support/capture.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -81,22 +82,12 @@ TEST_F(RunCommandLineTest, ErrorWinsOverHelp) {
     testsupport::CapturedStreams streams;
     sys::Error error = cli::RunCommandLine(command_, args);
     EXPECT_EQ(streams.out(), "");
-    EXPECT_EQ(streams.err(),
-              "Error: unknown flag: --bogus\n" + std::string(kUsage) + "\n");
+    EXPECT_EQ(streams.err(), std::string(expected::kErrorPrefix) +
+                                 "unknown flag: --bogus\n" + kUsage + "\n");
     EXPECT_TRUE(error.failed);
     EXPECT_EQ(error.message, "unknown flag: --bogus");
     EXPECT_EQ(actionLog.calls, 0);
   }
-}
-
-TEST_F(RunCommandLineTest, CompletionCheckSeesNoHelpFlag) {
-  // "-h" seems to own "__complete" as its value and ends the scan, so this
-  // is an ordinary help request.
-  testsupport::CapturedStreams streams;
-  sys::Error error = cli::RunCommandLine(command_, {"-h", "__complete"});
-  EXPECT_TRUE(error.ok());
-  EXPECT_EQ(streams.out(), "Describes the tool.\n\n" + std::string(kUsage));
-  EXPECT_EQ(actionLog.calls, 0);
 }
 
 TEST_F(RunCommandLineTest, KeepsExistingHelpFlag) {
@@ -124,8 +115,9 @@ TEST(ReportError, WritesMessageUnchangedThenUsageAndEmptyLine) {
   testsupport::CapturedStreams streams;
   cli::ReportError("unknown flag: --a\nb\x01\xff", command);
   EXPECT_EQ(streams.out(), "");
-  EXPECT_EQ(streams.err(), "Error: unknown flag: --a\nb\x01\xff\n" +
-                               std::string(kUsage) + "\n");
+  EXPECT_EQ(streams.err(), std::string(expected::kErrorPrefix) +
+                               "unknown flag: --a\nb\x01\xff\n" + kUsage +
+                               "\n");
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ TEST(ChoppedWrites, LeaveEveryOutputAsInANormalRun) {
     std::string err;
     int status;
   };
-  const std::string unknownLine =
-      "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
+  const std::string unknownLine = expected::kUnsupportedFlagZzLine;
   const Case cases[] = {
       {"banner",
        {},
@@ -55,22 +54,21 @@ TEST(ChoppedWrites, LeaveEveryOutputAsInANormalRun) {
        "\x1b[38;2;91;0;164m\xef\xbf\xbd\x1b[0m",
        "",
        0},
-      {"help", {"--help"}, std::string(kDescription) + "\n\n" + kUsage, "", 0},
+      {"help", {"--help"}, expected::kHelp, "", 0},
       {"error report",
        {"--bogus"},
        "",
-       "Error: unknown flag: --bogus\n" + std::string(kUsage) + "\n",
+       expected::ErrorReport("unknown flag: --bogus"),
        1},
       {"completion answer",
        {"__complete", "-"},
-       "--help\thelp for kavrolin\n-h\thelp for kavrolin\n"
-       "--toggle\tHelp message for toggle\n-t\tHelp message for toggle\n:4\n",
-       "Completion ended with directive: nofilecomp\n",
+       std::string(expected::kAllCandidateLines) + ":4\n",
+       expected::kClosingNoFileComp,
        0},
       {"completion error line",
        {"__complete", "--zz="},
        ":0\n",
-       unknownLine + "Completion ended with directive: default\n",
+       unknownLine + expected::kClosingDefault,
        0},
   };
   setenv("BASH_COMP_DEBUG_FILE", debugFile.c_str(), 1);

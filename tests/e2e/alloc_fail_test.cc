@@ -17,16 +17,15 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/files.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-constexpr char kOutOfMemory[] = "Error: out of memory\n";
-constexpr char kOutOfMemoryClosing[] =
-    "Error: out of memory\n"
-    "Completion ended with directive: error\n";
+using expected::kOutOfMemoryClosing;
+using expected::kOutOfMemoryReport;
 
 // Only reached by a child that hangs.
 constexpr unsigned kTimeoutSeconds = 30;
@@ -89,11 +88,11 @@ bool outOfMemoryOutcome(const e2e::Outcome& outcome, Ending ending) {
   switch (ending) {
     case Ending::kBanner:
       if (outcome.err.empty() && outcome.status == 0) return true;
-      return outcome.err == kOutOfMemory && outcome.status == 1;
+      return outcome.err == kOutOfMemoryReport && outcome.status == 1;
     case Ending::kCommand:
-      return outcome.err == kOutOfMemory && outcome.status == 1;
+      return outcome.err == kOutOfMemoryReport && outcome.status == 1;
     case Ending::kCompletion:
-      return (outcome.err == kOutOfMemory ||
+      return (outcome.err == kOutOfMemoryReport ||
               outcome.err == kOutOfMemoryClosing) &&
              outcome.status == 1;
   }

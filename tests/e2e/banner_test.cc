@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
+#include "tests/support/expected_output.h"
 
 namespace {
 
@@ -16,14 +17,8 @@ TEST(Banner, PrintsTheFileAlongTheGradient) {
     std::string out;
   };
   const Case cases[] = {
-      {"letters, a space and a line end", "ab c\n",
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;0;85;255mb\x1b[0m"
-       "\x1b[38;2;43;0;213m \x1b[0m"
-       "\x1b[38;2;128;0;128mc\x1b[0m"
-       "\x1b[38;2;128;0;128m\n\x1b[0m"},
-      {"two letters", "ab",
-       "\x1b[38;2;0;255;255ma\x1b[0m\x1b[38;2;128;0;128mb\x1b[0m"},
+      {"letters, a space and a line end", "ab c\n", expected::kBannerAbSpaceC},
+      {"two letters", "ab", expected::kBannerAb},
       {"empty file", "", ""},
       {"one letter", "x", "x"},
       {"one letter between spaces", "  x ", "  x "},
@@ -31,15 +26,13 @@ TEST(Banner, PrintsTheFileAlongTheGradient) {
       {"a bad byte between letters",
        "a\xff"
        "b",
-       "\x1b[38;2;0;255;255ma\x1b[0m"
-       "\x1b[38;2;0;0;255m\xef\xbf\xbd\x1b[0m"
-       "\x1b[38;2;128;0;128mb\x1b[0m"},
+       expected::kBannerBadByte},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     e2e::ScratchDir dir;
     dir.WriteBanner(c.banner);
-    e2e::Outcome outcome = e2e::RunKavrolin({.dir = dir.path()});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
@@ -53,7 +46,7 @@ TEST(Banner, PrintsNothingWithoutAReadableFile) {
                                       "txt" / "banner.txt");
   for (const e2e::ScratchDir* dir : {&missing, &directory}) {
     SCOPED_TRACE(dir->path());
-    e2e::Outcome outcome = e2e::RunKavrolin({.dir = dir->path()});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir->path()));
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
@@ -61,7 +54,7 @@ TEST(Banner, PrintsNothingWithoutAReadableFile) {
 }
 
 TEST(Banner, ShippedSampleIsColoredCharacterByCharacter) {
-  e2e::Outcome outcome = e2e::RunKavrolin({.dir = KAVROLIN_SOURCE_DIR});
+  e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, KAVROLIN_SOURCE_DIR));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   // Every character of the sample, the block characters included, sits in

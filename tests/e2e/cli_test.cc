@@ -3,6 +3,7 @@
 // status.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
+using expected::ErrorReport;
 using expected::kBannerAb;
 using expected::kHelp;
-using expected::kUsage;
 
 using Args = std::vector<std::string>;
 
@@ -22,17 +23,23 @@ class CommandLine : public testing::Test {
  protected:
   CommandLine() { dir_.WriteBanner("ab"); }
 
-  e2e::Outcome run(const Args& args) {
-    return e2e::RunKavrolin(e2e::RunOf(args, dir_.path()));
+  // Checks that `args` write `out` and `err` and end with `status`.
+  void expectRun(const Args& args, std::string_view out, std::string_view err,
+                 int status) {
+    SCOPED_TRACE(testsupport::ArgsTrace(args));
+    const e2e::Outcome outcome =
+        e2e::RunKavrolin(e2e::RunOf(args, dir_.path()));
+    EXPECT_EQ(outcome.out, out);
+    EXPECT_EQ(outcome.err, err);
+    EXPECT_EQ(outcome.status, status);
   }
 
   // Checks that `args` print the banner and nothing else.
-  void expectBanner(const Args& args) {
-    SCOPED_TRACE(testsupport::ArgsTrace(args));
-    const e2e::Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, kBannerAb);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
+  void expectBanner(const Args& args) { expectRun(args, kBannerAb, "", 0); }
+
+  // Checks that `args` get the error report of `message` alone, status 1.
+  void expectReport(const Args& args, std::string_view message) {
+    expectRun(args, "", ErrorReport(message), 1);
   }
 
   e2e::ScratchDir dir_;
@@ -84,13 +91,7 @@ TEST_F(CommandLine, HelpRequestsPrintTheHelpText) {
       {"--toggle", "-t", "--help", "a b", "\xff"},
       {"--help=false", "-h"},
   };
-  for (const Args& args : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(args));
-    const e2e::Outcome outcome = run(args);
-    EXPECT_EQ(outcome.out, kHelp);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
+  for (const Args& args : cases) expectRun(args, kHelp, "", 0);
 }
 
 // Every kind of parse error ends in the error report on standard error and
@@ -113,57 +114,43 @@ TEST_F(CommandLine, BadArgumentsGetTheErrorReport) {
        "invalid argument \"off\" for \"-t, --toggle\" flag: "
        "boolean conversion of \"off\": invalid syntax"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
-    const e2e::Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err,
-              "Error: " + c.message + "\n" + std::string(kUsage) + "\n");
-    EXPECT_EQ(outcome.status, 1);
-  }
+  for (const Case& c : cases) expectReport(c.args, c.message);
 }
 
 TEST_F(CommandLine, MessagesQuoteValuesAndKeepNamesUnchanged) {
   struct Case {
     Args args;
-    std::string firstLines;  // the report up to the usage text
+    std::string message;
   };
   const Case cases[] = {
       // A name is inserted unchanged, so a line break splits the line.
-      {{"--to\nggle"}, "Error: unknown flag: --to\nggle\n"},
-      {{"--\xff\x01=1"}, "Error: unknown flag: --\xff\x01\n"},
-      {{"---\n"}, "Error: bad flag syntax: ---\n\n"},
+      {{"--to\nggle"}, "unknown flag: --to\nggle"},
+      {{"--\xff\x01=1"}, "unknown flag: --\xff\x01"},
+      {{"---\n"}, "bad flag syntax: ---\n"},
       // A shorthand is quoted as one byte taken as a character.
-      {{"-\xc3\xa9"},
-       "Error: unknown shorthand flag: '\xc3\x83' in -\xc3\xa9\n"},
-      {{"-\xff"}, "Error: unknown shorthand flag: '\xc3\xbf' in -\xff\n"},
-      {{"-\x1b[1m"}, "Error: unknown shorthand flag: '\\x1b' in -\x1b[1m\n"},
-      {{"-\t"}, "Error: unknown shorthand flag: '\\t' in -\t\n"},
-      {{"-'"}, "Error: unknown shorthand flag: '\\'' in -'\n"},
-      {{"-\""}, "Error: unknown shorthand flag: '\"' in -\"\n"},
-      {{"-\x85"}, "Error: unknown shorthand flag: '\\u0085' in -\x85\n"},
+      {{"-\xc3\xa9"}, "unknown shorthand flag: '\xc3\x83' in -\xc3\xa9"},
+      {{"-\xff"}, "unknown shorthand flag: '\xc3\xbf' in -\xff"},
+      {{"-\x1b[1m"}, "unknown shorthand flag: '\\x1b' in -\x1b[1m"},
+      {{"-\t"}, "unknown shorthand flag: '\\t' in -\t"},
+      {{"-'"}, "unknown shorthand flag: '\\'' in -'"},
+      {{"-\""}, "unknown shorthand flag: '\"' in -\""},
+      {{"-\x85"}, "unknown shorthand flag: '\\u0085' in -\x85"},
       // A value is quoted as a text, in both places.
       {{"--toggle=\"\\\n\x7f\xc3\xa9\xe2\x80\x8b\xf0\x9f\x98\x80\xc3"},
-       "Error: invalid argument "
+       "invalid argument "
        "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\" for "
        "\"-t, --toggle\" flag: boolean conversion of "
        "\"\\\"\\\\\\n\\x7f\xc3\xa9\\u200b\xf0\x9f\x98\x80\\xc3\": "
-       "invalid syntax\n"},
+       "invalid syntax"},
       {{"-t=\xef\xbf\xbf\xf0\x90\x80\x80"},
-       "Error: invalid argument \"\\uffff\xf0\x90\x80\x80\" for "
+       "invalid argument \"\\uffff\xf0\x90\x80\x80\" for "
        "\"-t, --toggle\" flag: boolean conversion of "
-       "\"\\uffff\xf0\x90\x80\x80\": invalid syntax\n"},
+       "\"\\uffff\xf0\x90\x80\x80\": invalid syntax"},
       {{"-t=' x\t"},
-       "Error: invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
-       "boolean conversion of \"' x\\t\": invalid syntax\n"},
+       "invalid argument \"' x\\t\" for \"-t, --toggle\" flag: "
+       "boolean conversion of \"' x\\t\": invalid syntax"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testsupport::ArgsTrace(c.args));
-    const e2e::Outcome outcome = run(c.args);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, c.firstLines + kUsage + "\n");
-    EXPECT_EQ(outcome.status, 1);
-  }
+  for (const Case& c : cases) expectReport(c.args, c.message);
 }
 
 TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
@@ -171,27 +158,33 @@ TEST_F(CommandLine, TakesAnyNumberAndLengthOfArguments) {
   expectBanner({std::string(100000, 'x'), "-t", std::string(100000, '\n')});
 
   const std::string longName(100000, 'n');
-  const e2e::Outcome outcome = run({"-t", "--" + longName + "=1"});
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err,
-            "Error: unknown flag: --" + longName + "\n" + kUsage + "\n");
-  EXPECT_EQ(outcome.status, 1);
+  expectReport({"-t", "--" + longName + "=1"}, "unknown flag: --" + longName);
 }
 
+// Which argument is the first command word is in tests/cli/parse_test.cc;
+// here, what the binary does with it. (The requests it starts are in
+// complete_test.cc.)
 TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
-  // The help flag is not in the table during the check, so "-h" seems to own
-  // the next argument and the scan ends there.
-  const e2e::Outcome help = run({"-h", "__complete"});
-  EXPECT_EQ(help.out, kHelp);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.status, 0);
-
-  const Args ordinary[] = {
-      {"x", "__complete"},       {"--", "__complete"},
-      {"__COMPLETE", "x"},       {"__completex"},
-      {"__completenodesc", "-"}, {"-t", "x", "__completeNoDesc"},
+  struct Case {
+    Args args;
+    const char* out;
   };
-  for (const Args& args : ordinary) expectBanner(args);
+  const Case cases[] = {
+      // Only the two words themselves, byte for byte.
+      {{"__COMPLETE", "x"}, kBannerAb},
+      {{"__completex"}, kBannerAb},
+      {{"__completenodesc", "-"}, kBannerAb},
+      // Only the first command word, and not after "--".
+      {{"x", "__complete"}, kBannerAb},
+      {{"-t", "x", "__completeNoDesc"}, kBannerAb},
+      {{"--", "__complete"}, kBannerAb},
+      // The help flag is not in the table during the check, so "-h" seems
+      // to own the next argument: the scan ends there, or the word after it
+      // is the command word.
+      {{"-h", "__complete"}, kHelp},
+      {{"-h", "__complete", "x"}, kHelp},
+  };
+  for (const Case& c : cases) expectRun(c.args, c.out, "", 0);
 }
 
 }  // namespace

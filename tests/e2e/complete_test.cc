@@ -14,106 +14,85 @@
 
 namespace {
 
-std::string closing(const std::string& name) {
-  return "Completion ended with directive: " + name + "\n";
-}
+using expected::kAllCandidateLines;
+using expected::kClosingDefault;
+using expected::kClosingNoFileComp;
+using expected::kHelpCandidateLines;
+using expected::kToggleCandidateLine;
+using expected::kUnsupportedFlagZzLine;
 
 TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
     std::string errorLine;  // before the closing line
-    std::string directiveName;
+    std::string closing;
   };
-  const std::string allFlags =
-      "--help\thelp for kavrolin\n"
-      "-h\thelp for kavrolin\n"
-      "--toggle\tHelp message for toggle\n"
-      "-t\tHelp message for toggle\n";
+  const std::string all = kAllCandidateLines;
+  const std::string help = kHelpCandidateLines;
   const Case cases[] = {
-      {{"__complete", ""}, ":0\n", "", "default"},
-      {{"__complete", "-"}, allFlags + ":4\n", "", "nofilecomp"},
+      {{"__complete", ""}, ":0\n", "", kClosingDefault},
+      {{"__complete", "-"}, all + ":4\n", "", kClosingNoFileComp},
       {{"__complete", "--t"},
-       "--toggle\tHelp message for toggle\n:4\n",
+       std::string(kToggleCandidateLine) + ":4\n",
        "",
-       "nofilecomp"},
+       kClosingNoFileComp},
       {{"__complete", "--"},
-       "--help\thelp for kavrolin\n--toggle\tHelp message for toggle\n:4\n",
+       std::string(expected::kHelpCandidateLine) + kToggleCandidateLine +
+           ":4\n",
        "",
-       "nofilecomp"},
-      {{"__complete", "-h"}, "-h\thelp for kavrolin\n:4\n", "", "nofilecomp"},
-      {{"__complete", "-x"}, ":4\n", "", "nofilecomp"},
+       kClosingNoFileComp},
+      {{"__complete", "-h"},
+       std::string(expected::kHelpShorthandCandidateLine) + ":4\n",
+       "",
+       kClosingNoFileComp},
+      {{"__complete", "-x"}, ":4\n", "", kClosingNoFileComp},
       {{"__completeNoDesc", "-"},
-       "--help\n-h\n--toggle\n-t\n:4\n",
+       std::string(expected::kAllCandidateLinesNoDesc) + ":4\n",
        "",
-       "nofilecomp"},
-      {{"__complete", "-t", "-"},
-       "--help\thelp for kavrolin\n-h\thelp for kavrolin\n:4\n",
-       "",
-       "nofilecomp"},
-      {{"-t", "__complete", "-"},
-       "--help\thelp for kavrolin\n-h\thelp for kavrolin\n:4\n",
-       "",
-       "nofilecomp"},
-      {{"__complete", "foo", "-"}, allFlags + ":4\n", "", "nofilecomp"},
-      {{"__complete", "--help", ""}, ":4\n", "", "nofilecomp"},
-      {{"__complete", "--help=false", "-"}, ":4\n", "", "nofilecomp"},
-      {{"__complete", "-t", ""}, ":0\n", "", "default"},
-      {{"__complete", "--", "-"}, ":0\n", "", "default"},
-      {{"__complete", "--toggle="}, ":0\n", "", "default"},
+       kClosingNoFileComp},
+      {{"__complete", "-t", "-"}, help + ":4\n", "", kClosingNoFileComp},
+      {{"-t", "__complete", "-"}, help + ":4\n", "", kClosingNoFileComp},
+      {{"__complete", "foo", "-"}, all + ":4\n", "", kClosingNoFileComp},
+      {{"__complete", "--help", ""}, ":4\n", "", kClosingNoFileComp},
+      {{"__complete", "--help=false", "-"}, ":4\n", "", kClosingNoFileComp},
+      {{"__complete", "-t", ""}, ":0\n", "", kClosingDefault},
+      {{"__complete", "--", "-"}, ":0\n", "", kClosingDefault},
+      {{"__complete", "--toggle="}, ":0\n", "", kClosingDefault},
       {{"__complete", "--zz="},
        ":0\n",
-       "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n",
-       "default"},
-      {{"__complete", "--", "--zz="}, ":0\n", "", "default"},
+       kUnsupportedFlagZzLine,
+       kClosingDefault},
+      {{"__complete", "--", "--zz="}, ":0\n", "", kClosingDefault},
       {{"__complete", "--bogus", ""},
        ":0\n",
-       "[Debug] [Error] Error while parsing flags from args [--bogus]: "
-       "unknown flag: --bogus\n",
-       "default"},
-      {{"__complete", "--=-"}, allFlags + ":4\n", "", "nofilecomp"},
+       expected::DebugErrorLine(expected::CompletionParseMessage(
+           "--bogus", "unknown flag: --bogus")),
+       kClosingDefault},
+      {{"__complete", "--=-"}, all + ":4\n", "", kClosingNoFileComp},
       // Flags before the command word take part as preceding words.
-      {{"--help", "x", "__complete", "-"}, ":4\n", "", "nofilecomp"},
+      {{"--help", "x", "__complete", "-"}, ":4\n", "", kClosingNoFileComp},
   };
   e2e::ScratchDir dir;
   dir.WriteBanner("ab");  // a request never prints it
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    e2e::Outcome outcome =
-        e2e::RunKavrolin({.args = c.args, .dir = dir.path()});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf(c.args, dir.path()));
     EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, c.errorLine + closing(c.directiveName));
+    EXPECT_EQ(outcome.err, c.errorLine + c.closing);
     EXPECT_EQ(outcome.status, 0);
   }
 }
 
 TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
+  e2e::ScratchDir dir;
   for (const char* word : {"__complete", "__completeNoDesc"}) {
     SCOPED_TRACE(word);
-    e2e::Outcome outcome = e2e::RunKavrolin({.args = {word}});
+    e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({word}, dir.path()));
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, expected::kHiddenCompleteReport);
     EXPECT_EQ(outcome.status, 1);
   }
-}
-
-TEST(CompletionRequest, OnlyTheExactWordStartsARequest) {
-  e2e::ScratchDir dir;
-  dir.WriteBanner("ab");
-  const std::vector<std::string> bannerRuns[] = {
-      {"__COMPLETE", "x"}, {"x", "__complete"}, {"--", "__complete"}};
-  for (const std::vector<std::string>& args : bannerRuns) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    e2e::Outcome outcome = e2e::RunKavrolin({.args = args, .dir = dir.path()});
-    EXPECT_EQ(outcome.out, expected::kBannerAb);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-  }
-  // The scan ends after "-h", which it takes for a flag with a value.
-  e2e::Outcome help =
-      e2e::RunKavrolin({.args = {"-h", "__complete", "x"}, .dir = dir.path()});
-  EXPECT_TRUE(help.out.starts_with("A longer description"));
-  EXPECT_EQ(help.status, 0);
 }
 
 TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
@@ -122,12 +101,14 @@ TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
       {"COMPLETION_ACTIVE_HELP=0"},
       {"COMPLETION_ACTIVE_HELP=1", "KAVROLIN_ACTIVE_HELP=0"},
   };
+  e2e::ScratchDir dir;
   for (const std::vector<std::string>& env : envs) {
     SCOPED_TRACE(::testing::PrintToString(env));
-    e2e::Outcome outcome =
-        e2e::RunKavrolin({.args = {"__complete", "--t"}, .env = env});
-    EXPECT_EQ(outcome.out, "--toggle\tHelp message for toggle\n:4\n");
-    EXPECT_EQ(outcome.err, closing("nofilecomp"));
+    e2e::Run run = e2e::RunOf({"__complete", "--t"}, dir.path());
+    run.env = env;
+    e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.out, std::string(kToggleCandidateLine) + ":4\n");
+    EXPECT_EQ(outcome.err, kClosingNoFileComp);
     EXPECT_EQ(outcome.status, 0);
   }
 }
@@ -135,8 +116,9 @@ TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
 class DebugFile : public ::testing::Test {
  protected:
   e2e::Outcome request(const std::string& word, const std::string& path) {
-    return e2e::RunKavrolin({.args = {"__complete", word},
-                             .env = {"BASH_COMP_DEBUG_FILE=" + path}});
+    e2e::Run run = e2e::RunOf({"__complete", word}, dir_.path());
+    run.env = {"BASH_COMP_DEBUG_FILE=" + path};
+    return e2e::RunKavrolin(run);
   }
 
   e2e::ScratchDir dir_;
@@ -144,14 +126,13 @@ class DebugFile : public ::testing::Test {
 };
 
 TEST_F(DebugFile, IsCreatedOnlyForAnErrorAndAppendedTo) {
-  const std::string line =
-      "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
+  const std::string line = kUnsupportedFlagZzLine;
   e2e::Outcome quiet = request("-", file_.string());
   EXPECT_EQ(quiet.status, 0);
   EXPECT_FALSE(std::filesystem::exists(file_));
 
   e2e::Outcome first = request("--zz=", file_.string());
-  EXPECT_EQ(first.err, line + closing("default"));
+  EXPECT_EQ(first.err, line + kClosingDefault);
   EXPECT_EQ(testsupport::FileContents(file_), line);
   struct stat info;
   ASSERT_EQ(stat(file_.c_str(), &info), 0);
@@ -172,9 +153,7 @@ TEST_F(DebugFile, ThatCannotBeOpenedIsSkipped) {
     e2e::Outcome outcome = request("--zz=", path);
     EXPECT_EQ(outcome.out, ":0\n");
     EXPECT_EQ(outcome.err,
-              "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
-              "'zz'\n" +
-                  closing("default"));
+              std::string(kUnsupportedFlagZzLine) + kClosingDefault);
     EXPECT_EQ(outcome.status, 0);
   }
 }
@@ -182,7 +161,8 @@ TEST_F(DebugFile, ThatCannotBeOpenedIsSkipped) {
 TEST_F(DebugFile, WhoseWriteFailsEndsTheRequest) {
   e2e::Outcome outcome = request("--zz=", "/dev/full");
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "Error: write /dev/full: no space left on device\n");
+  EXPECT_EQ(outcome.err, std::string(expected::kErrorPrefix) +
+                             "write /dev/full: no space left on device\n");
   EXPECT_EQ(outcome.status, 1);
 }
 

@@ -25,21 +25,13 @@
 namespace {
 
 using expected::kBannerAb;
+using expected::kClosingDefault;
 using expected::kHelp;
 using expected::kHiddenCompleteReport;
-using expected::kUsage;
+using expected::kUnsupportedFlagZzLine;
 
 using Args = std::vector<std::string>;
 using e2e::Sink;
-
-const std::string kReport =
-    "Error: unknown flag: --bogus\n" + std::string(kUsage) + "\n";
-
-constexpr char kAnswer[] = "--toggle\tHelp message for toggle\n:4\n";
-constexpr char kClosing[] = "Completion ended with directive: nofilecomp\n";
-constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
-constexpr char kUnknownFlagLine[] =
-    "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
 
 // Every outcome with each standard stream full, closed or a broken pipe.
 // A stream that is not captured has no expected bytes.
@@ -67,7 +59,11 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   const Args request = {"__complete", "--t"};
   const Args failing = {"__complete", "--zz="};
   const Args empty = {"__complete"};
-  const std::string unknownLine = std::string(kUnknownFlagLine);
+  const std::string report = expected::ErrorReport("unknown flag: --bogus");
+  const std::string answer =
+      std::string(expected::kToggleCandidateLine) + ":4\n";
+  const std::string closing = expected::kClosingNoFileComp;
+  const std::string unknownLine = kUnsupportedFlagZzLine;
   const Case cases[] = {
       // The banner path reports nothing and keeps status 0.
       {"banner, stdout full", banner, kFull, kCapture, false, "", "", 0},
@@ -98,8 +94,8 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"help, both broken, SIGPIPE ignored", help, kBroken, kBroken, true, "",
        "", 0},
       // An error report goes to standard error alone.
-      {"error, stdout full", error, kFull, kCapture, false, "", kReport, 1},
-      {"error, stdout closed", error, kClosed, kCapture, false, "", kReport, 1},
+      {"error, stdout full", error, kFull, kCapture, false, "", report, 1},
+      {"error, stdout closed", error, kClosed, kCapture, false, "", report, 1},
       {"error, both closed", error, kClosed, kClosed, false, "", "", 1},
       // A failed write of the report changes nothing: status 1, and nothing
       // on standard output.
@@ -112,26 +108,25 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
        -1},
       // A completion answer: failed writes are ignored, a broken pipe ends
       // the process at the first write to it.
-      {"request, stdout full", request, kFull, kCapture, false, "", kClosing,
+      {"request, stdout full", request, kFull, kCapture, false, "", closing, 0},
+      {"request, stdout closed", request, kClosed, kCapture, false, "", closing,
        0},
-      {"request, stdout closed", request, kClosed, kCapture, false, "",
-       kClosing, 0},
       {"request, stdout broken", request, kBroken, kCapture, false, "", "", -1},
       {"request, stdout broken, SIGPIPE ignored", request, kBroken, kCapture,
-       true, "", kClosing, 0},
-      {"request, stderr full", request, kCapture, kFull, false, kAnswer, "", 0},
-      {"request, stderr closed", request, kCapture, kClosed, false, kAnswer, "",
+       true, "", closing, 0},
+      {"request, stderr full", request, kCapture, kFull, false, answer, "", 0},
+      {"request, stderr closed", request, kCapture, kClosed, false, answer, "",
        0},
-      {"request, stderr broken", request, kCapture, kBroken, false, kAnswer, "",
+      {"request, stderr broken", request, kCapture, kBroken, false, answer, "",
        -1},
       {"request, stderr broken, SIGPIPE ignored", request, kCapture, kBroken,
-       true, kAnswer, "", 0},
+       true, answer, "", 0},
       {"request, both closed", request, kClosed, kClosed, false, "", "", 0},
       // The error line goes out before the answer.
       {"failing request, stderr full", failing, kCapture, kFull, false, ":0\n",
        "", 0},
       {"failing request, stdout closed", failing, kClosed, kCapture, false, "",
-       unknownLine + kDefaultClosing, 0},
+       unknownLine + kClosingDefault, 0},
       {"failing request, stderr broken", failing, kCapture, kBroken, false, "",
        "", -1},
       // A request without words: the hidden command's report, status 1.
@@ -183,9 +178,10 @@ TEST(FailingStreams, ClosedStdoutKeepsTheAnswerOutOfTheDebugFile) {
     run.out = sink[0];
     run.err = sink[1];
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(testsupport::FileContents(file), kUnknownFlagLine);
+    EXPECT_EQ(testsupport::FileContents(file), kUnsupportedFlagZzLine);
     if (sink[1] == Sink::kCapture) {
-      EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+      EXPECT_EQ(outcome.err,
+                std::string(kUnsupportedFlagZzLine) + kClosingDefault);
     }
     EXPECT_EQ(outcome.status, 0);
   }
@@ -353,7 +349,8 @@ TEST_F(UnwritableDebugFile, IsSkipped) {
         runUnprivileged(request, file, O_WRONLY | O_APPEND | O_CREAT);
     if (!run.skip.empty()) GTEST_SKIP() << run.skip;
     EXPECT_EQ(run.outcome.out, ":0\n");
-    EXPECT_EQ(run.outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+    EXPECT_EQ(run.outcome.err,
+              std::string(kUnsupportedFlagZzLine) + kClosingDefault);
     EXPECT_EQ(run.outcome.status, 0);
   }
   EXPECT_EQ(testsupport::FileContents(path("locked/debug")), "earlier\n");
@@ -381,14 +378,12 @@ TEST(DebugFileAppends, KeepEarlierContentAndTheOrderOfRequests) {
     run.env = {"BASH_COMP_DEBUG_FILE=" + file.string()};
     EXPECT_EQ(e2e::RunKavrolin(run).status, 0);
   }
-  EXPECT_EQ(testsupport::FileContents(file),
-            "earlier line\n"
-            "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
-            "'zz'\n"
-            "[Debug] [Error] Error while parsing flags from args [--bogus]: "
-            "unknown flag: --bogus\n"
-            "[Debug] [Error] Subcommand 'kavrolin' does not support flag "
-            "'y'\n");
+  EXPECT_EQ(
+      testsupport::FileContents(file),
+      "earlier line\n" + std::string(kUnsupportedFlagZzLine) +
+          expected::DebugErrorLine(expected::CompletionParseMessage(
+              "--bogus", "unknown flag: --bogus")) +
+          expected::DebugErrorLine(expected::UnsupportedFlagMessage("y")));
   struct stat info;
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -410,32 +405,18 @@ TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
   EXPECT_TRUE(outcome.out == banner);
 }
 
-// 2^18 four-byte characters and "!": 2^20 + 1 bytes, so the step is exactly
-// 2^-20 and every position k / 2^20 is exact. All positions are at most
-// 0.25, on the way from cyan to blue, where green is the integer part of
-// 255 (1 - k / 2^19) + 0.5 and red and blue stay 0 and 255.
-TEST(LargeBanner, OfAMegabyteIsColoredAlongTheWholeGradient) {
-  constexpr std::uint64_t kCharacters = std::uint64_t{1} << 18;
-  const std::string character = "\xf0\x9f\x98\x80";
-  std::string banner;
-  for (std::uint64_t k = 0; k < kCharacters; ++k) banner += character;
-  banner += "!";
+// 2^18 four-byte characters and "!", a megabyte: the step is exactly 2^-20,
+// a byte's share, so the characters cover the first quarter of the gradient,
+// every one of them at an exact position.
+TEST(LargeBanner, OfAMegabyteIsColoredExactlyAlongTheFirstQuarter) {
+  const e2e::ExactBanner banner = e2e::QuarterWayBanner(18);
   e2e::ScratchDir dir;
-  dir.WriteBanner(banner);
+  dir.WriteBanner(banner.text);
   const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
-
-  std::string expected;
-  for (std::uint64_t k = 0; k <= kCharacters; ++k) {
-    const std::uint64_t green =
-        (255 * ((std::uint64_t{1} << 19) - k) + (std::uint64_t{1} << 18)) >> 19;
-    expected += "\x1b[38;2;0;" + std::to_string(green) + ";255m";
-    expected += k < kCharacters ? character : "!";
-    expected += "\x1b[0m";
-  }
-  ASSERT_EQ(outcome.out.size(), expected.size());
-  EXPECT_TRUE(outcome.out == expected);
+  ASSERT_EQ(outcome.out.size(), banner.output.size());
+  EXPECT_TRUE(outcome.out == banner.output);
   EXPECT_TRUE(outcome.out.ends_with("\x1b[38;2;0;128;255m!\x1b[0m"));
 }
 

@@ -13,7 +13,6 @@
 namespace {
 
 using expected::kHelp;
-using expected::kUsage;
 
 using Args = std::vector<std::string>;
 using e2e::Sink;
@@ -73,12 +72,9 @@ TEST(NonBlockingStreams, GetEveryOtherOutputWhole) {
     int status;
   };
   constexpr Sink kFull = Sink::kFullNonBlockingPipe;
-  const std::string report =
-      "Error: unknown flag: --nope\n" + std::string(kUsage) + "\n";
-  const std::string answer =
-      "--help\thelp for kavrolin\n-h\thelp for kavrolin\n"
-      "--toggle\tHelp message for toggle\n-t\tHelp message for toggle\n:4\n";
-  const std::string closing = "Completion ended with directive: nofilecomp\n";
+  const std::string report = expected::ErrorReport("unknown flag: --nope");
+  const std::string answer = std::string(expected::kAllCandidateLines) + ":4\n";
+  const std::string closing = expected::kClosingNoFileComp;
   const Case cases[] = {
       {"help", {"--help"}, kFull, kFull, kHelp, "", 0},
       {"error report", {"--nope"}, kFull, kFull, "", report, 1},

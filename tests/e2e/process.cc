@@ -205,6 +205,28 @@ std::string GeneratedBanner(std::size_t size) {
   return banner;
 }
 
+ExactBanner QuarterWayBanner(unsigned log2Characters) {
+  const std::uint64_t characters = std::uint64_t{1} << log2Characters;
+  const std::string character = "\xf0\x9f\x98\x80";
+  ExactBanner banner;
+  banner.text.reserve(4 * characters + 1);
+  for (std::uint64_t k = 0; k < characters; ++k) banner.text += character;
+  banner.text += "!";
+  // Each character comes out in at most 25 bytes.
+  banner.output.reserve(25 * (characters + 1));
+  for (std::uint64_t k = 0; k <= characters; ++k) {
+    // 255 (1 - k / 2^(log2Characters + 1)) + 0.5, in integers.
+    const std::uint64_t green =
+        (255 * (2 * characters - k) + characters) >> (log2Characters + 1);
+    banner.output += "\x1b[38;2;0;";
+    banner.output += std::to_string(green);
+    banner.output += ";255m";
+    banner.output += k < characters ? character : "!";
+    banner.output += "\x1b[0m";
+  }
+  return banner;
+}
+
 int OpenRawPty(std::string& slavePath) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {

@@ -65,7 +65,8 @@ struct Outcome {
 const char* AddressSpaceLimitSkipReason();
 
 // Returns a run of `args` in the directory `dir` with both streams captured
-// and an empty environment. (Designated initializers that leave fields out
+// and an empty environment, the start of every run in the tests: they set
+// any other field on it. (Designated initializers that leave fields out
 // draw a warning from g++ 12.)
 Run RunOf(std::vector<std::string> args, std::string dir);
 
@@ -77,6 +78,20 @@ Outcome RunKavrolin(const Run& run);
 // art, runs of spaces and of U+2588 and a few other characters of two and
 // four bytes, picked by a fixed pseudo-random sequence.
 std::string GeneratedBanner(std::size_t size);
+
+// A banner and what the program prints for it.
+struct ExactBanner {
+  std::string text;
+  std::string output;
+};
+
+// Returns a banner of 2^`log2Characters` four-byte characters (U+1F600) and
+// "!", 2^(log2Characters + 2) + 1 bytes, so that the step, one byte's share
+// of the gradient, is exactly 2^-(log2Characters + 2) and every position is
+// exact. The characters reach a quarter of the way, from cyan towards blue:
+// red and blue stay 0 and 255, and green is the integer part of
+// 255 (1 - 2 position) + 0.5, from 255 down to 128 at the "!".
+ExactBanner QuarterWayBanner(unsigned log2Characters);
 
 // Opens a new pseudo-terminal in raw mode: every byte written to one side
 // reaches the other unchanged, and input is taken byte by byte. Returns the

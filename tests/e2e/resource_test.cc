@@ -31,10 +31,6 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 // a child that hangs.
 constexpr unsigned kTimeoutSeconds = 10;
 
-constexpr char kUnknownFlagLine[] =
-    "[Debug] [Error] Subcommand 'kavrolin' does not support flag 'zz'\n";
-constexpr char kDefaultClosing[] = "Completion ended with directive: default\n";
-
 std::string pathIn(const e2e::ScratchDir& dir, const char* relative) {
   return (std::filesystem::path(dir.path()) / relative).string();
 }
@@ -69,8 +65,7 @@ TEST(OutOfMemory, OnTheBannerPathPrintsNothing) {
     e2e::ScratchDir dir;
     std::filesystem::create_directories(pathIn(dir, "txt"));
     c.make(pathIn(dir, "txt/banner.txt"));
-    e2e::Run run;
-    run.dir = dir.path();
+    e2e::Run run = e2e::RunOf({}, dir.path());
     run.addressSpaceLimit = 256 * kMiB;
     run.timeoutSeconds = kTimeoutSeconds;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
@@ -103,17 +98,14 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
   completion.insert(completion.end(), many.begin(), many.end());
   completion.push_back("");
   const Case cases[] = {
-      {"positional arguments", many, "Error: out of memory\n"},
-      {"a completion request", completion,
-       "Error: out of memory\nCompletion ended with directive: error\n"},
+      {"positional arguments", many, expected::kOutOfMemoryReport},
+      {"a completion request", completion, expected::kOutOfMemoryClosing},
   };
   e2e::ScratchDir dir;
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run;
-    run.args = c.args;
-    run.dir = dir.path();
+    e2e::Run run = e2e::RunOf(c.args, dir.path());
     run.stackLimit = 32 * kMiB;
     run.addressSpaceLimit = 32 * kMiB;
     run.timeoutSeconds = kTimeoutSeconds;
@@ -138,8 +130,9 @@ TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
     GTEST_SKIP() << reason;
   }
   constexpr std::uint64_t kStep = 4096;
-  const std::string report = "Error: unknown flag: --nope\n";
-  const std::string outOfMemory = "Error: out of memory\n";
+  const std::string report =
+      std::string(expected::kErrorPrefix) + "unknown flag: --nope\n";
+  const std::string outOfMemory = expected::kOutOfMemoryReport;
   e2e::ScratchDir dir;
   int outOfMemoryRuns = 0;
   // Runs the program under `limit`; returns 1 for the whole report, 0 for
@@ -181,45 +174,26 @@ TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
   }
 }
 
-// 2^22 four-byte characters and "!": 2^24 + 1 bytes, so the step is exactly
-// 2^-24 and every position k / 2^24 is exact; all of them are at most 0.25,
-// where green is the integer part of 255 (1 - k / 2^23) + 0.5. The output,
-// about 105 MB, fits in the 240 MiB of address space given to the child;
-// what the worst case of 26 output bytes for each input byte would need
-// (436 MB) does not.
+// 2^22 four-byte characters and "!", 2^24 + 1 bytes, each at an exact
+// position. The output, about 105 MB, fits in the 240 MiB of address space
+// given to the child; what the worst case of 26 output bytes for each input
+// byte would need (436 MB) does not.
 TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;
   }
-  constexpr std::uint64_t kCharacters = std::uint64_t{1} << 22;
-  const std::string character = "\xf0\x9f\x98\x80";
-  std::string banner;
-  banner.reserve(4 * kCharacters + 1);
-  for (std::uint64_t k = 0; k < kCharacters; ++k) banner += character;
-  banner += "!";
-  std::string expected;
-  expected.reserve(26 * kCharacters);
-  for (std::uint64_t k = 0; k <= kCharacters; ++k) {
-    const std::uint64_t green =
-        (255 * ((std::uint64_t{1} << 23) - k) + (std::uint64_t{1} << 22)) >> 23;
-    expected += "\x1b[38;2;0;";
-    expected += std::to_string(green);
-    expected += ";255m";
-    expected += k < kCharacters ? character : "!";
-    expected += "\x1b[0m";
-  }
+  const e2e::ExactBanner banner = e2e::QuarterWayBanner(22);
   e2e::ScratchDir dir;
-  dir.WriteBanner(banner);
-  e2e::Run run;
-  run.dir = dir.path();
+  dir.WriteBanner(banner.text);
+  e2e::Run run = e2e::RunOf({}, dir.path());
   run.addressSpaceLimit = 240 * kMiB;
   run.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome outcome = e2e::RunKavrolin(run);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
-  ASSERT_EQ(outcome.out.size(), expected.size());
-  EXPECT_TRUE(outcome.out == expected);
+  ASSERT_EQ(outcome.out.size(), banner.output.size());
+  EXPECT_TRUE(outcome.out == banner.output);
 }
 
 // ---- FIFOs ----
@@ -257,9 +231,7 @@ void waitUntilDrained(int fd) {
 
 e2e::Run completionRun(const std::string& dir, const std::string& debugFile,
                        Args args) {
-  e2e::Run run;
-  run.args = std::move(args);
-  run.dir = dir;
+  e2e::Run run = e2e::RunOf(std::move(args), dir);
   run.env = {"BASH_COMP_DEBUG_FILE=" + debugFile};
   run.timeoutSeconds = kTimeoutSeconds;
   return run;
@@ -276,7 +248,8 @@ TEST(DebugFileFifo, WithoutAReaderIsSkipped) {
       completionRun(dir.path(), fifo, {"__complete", "--zz="}));
   EXPECT_EQ(outcome.signal, 0) << "the request did not end";
   EXPECT_EQ(outcome.out, ":0\n");
-  EXPECT_EQ(outcome.err, std::string(kUnknownFlagLine) + kDefaultClosing);
+  EXPECT_EQ(outcome.err, std::string(expected::kUnsupportedFlagZzLine) +
+                             expected::kClosingDefault);
   EXPECT_EQ(outcome.status, 0);
 }
 
@@ -313,13 +286,12 @@ TEST(DebugFileFifo, WithASlowReaderGetsTheWholeLine) {
   reader.join();
   close(readEnd);
   const std::string line =
-      "[Debug] [Error] Subcommand 'kavrolin' does not support flag '" + name +
-      "'\n";
+      expected::DebugErrorLine(expected::UnsupportedFlagMessage(name));
   EXPECT_EQ(outcome.signal, 0) << "the request did not end";
   EXPECT_EQ(received.size(), line.size());
   EXPECT_TRUE(received == line);
   EXPECT_EQ(outcome.out, ":0\n");
-  EXPECT_TRUE(outcome.err == line + kDefaultClosing);
+  EXPECT_TRUE(outcome.err == line + expected::kClosingDefault);
   EXPECT_EQ(outcome.status, 0);
 }
 
@@ -361,19 +333,13 @@ TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
       close(fd);
       fed = true;
     });
-    e2e::Run run;
-    run.dir = dir.path();
+    e2e::Run run = e2e::RunOf({}, dir.path());
     run.timeoutSeconds = kTimeoutSeconds;
     const e2e::Outcome outcome = e2e::RunKavrolin(run);
     writer.join();
     EXPECT_TRUE(fed) << "the program did not take the banner";
     EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.out,
-              "\x1b[38;2;0;255;255ma\x1b[0m"
-              "\x1b[38;2;0;85;255mb\x1b[0m"
-              "\x1b[38;2;43;0;213m \x1b[0m"
-              "\x1b[38;2;128;0;128mc\x1b[0m"
-              "\x1b[38;2;128;0;128m\n\x1b[0m");
+    EXPECT_EQ(outcome.out, expected::kBannerAbSpaceC);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
   }
@@ -425,8 +391,7 @@ TEST(BannerTerminal, IsReadWithoutBecomingTheControllingTerminal) {
     EXPECT_TRUE(waitForInput(slave, 0)) << "the program did not read";
     close(master);
   });
-  e2e::Run run;
-  run.dir = dir.path();
+  e2e::Run run = e2e::RunOf({}, dir.path());
   run.newSession = true;
   run.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome outcome = e2e::RunKavrolin(run);

@@ -99,9 +99,20 @@ std::vector<color::LinearGradient> gradients() {
 
 // The steps: those applyGradient makes for short and long texts, and some
 // that it never makes.
-const double kSteps[] = {1.0,  1.0 / 3, 1.0 / 36, 1.0 / 1000, 1.0 / 1024, 1e-7,
-                         0.37, 3.0,     0.0,      -0.25,      kInf,       kNaN,
-                         5e-324};
+const double kSteps[] = {1.0,  1.0 / 3, 1.0 / 36, 1.0 / 1000, 1.0 / 1024,
+                         1e-7, 0.37,    3.0,      0.0,        -0.25,
+                         kInf, kNaN,    5e-324};
+
+// Checks that both paths give the same bytes for `text` on gradient number
+// `g` of `grads` with the step `diff`; a difference is a fatal failure.
+void expectSamePaths(const std::string& text,
+                     const std::vector<color::LinearGradient>& grads,
+                     std::size_t g, double diff) {
+  SCOPED_TRACE(testing::Message() << "gradient " << g << ", step " << diff
+                                  << ", text of " << text.size() << " bytes");
+  ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
+            gradient::applyStyleTexts(text, grads[g], {}, diff));
+}
 
 TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
   std::mt19937_64 random(20240611);
@@ -111,11 +122,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
     for (const double diff : kSteps) {
       for (int round = 0; round < 4; ++round) {
         const std::string text = randomText(random, length(random));
-        SCOPED_TRACE(testing::Message()
-                     << "gradient " << g << ", step " << diff << ", text of "
-                     << text.size() << " bytes");
-        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
-                  gradient::applyStyleTexts(text, grads[g], {}, diff));
+        ASSERT_NO_FATAL_FAILURE(expectSamePaths(text, grads, g, diff));
       }
     }
   }
@@ -146,11 +153,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
   for (const std::string& text : specials) {
     for (std::size_t g = 0; g < grads.size(); ++g) {
       for (const double diff : kSteps) {
-        SCOPED_TRACE(testing::Message()
-                     << "gradient " << g << ", step " << diff << ", text of "
-                     << text.size() << " bytes");
-        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
-                  gradient::applyStyleTexts(text, grads[g], {}, diff));
+        ASSERT_NO_FATAL_FAILURE(expectSamePaths(text, grads, g, diff));
       }
     }
   }

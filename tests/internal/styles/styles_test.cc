@@ -13,6 +13,17 @@ namespace {
 
 using Codes = std::vector<std::uint64_t>;
 
+// Checks that `styleText` gives `codes` and writes `out` to standard output.
+void expectStyles(std::string_view styleText, const Codes& codes,
+                  std::string_view out) {
+  SCOPED_TRACE(styleText);
+  Codes got;
+  const std::string written =
+      testsupport::CaptureStdout([&] { got = styles::GetStyles(styleText); });
+  EXPECT_EQ(got, codes);
+  EXPECT_EQ(written, out);
+}
+
 TEST(GetStyles, WordsBecomeCodes) {
   struct Case {
     std::string_view styleText;
@@ -46,14 +57,7 @@ TEST(GetStyles, WordsBecomeCodes) {
       {"bg", {}},
       {"ab", {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.styleText);
-    Codes codes;
-    const std::string out = testsupport::CaptureStdout(
-        [&] { codes = styles::GetStyles(c.styleText); });
-    EXPECT_EQ(codes, c.codes);
-    EXPECT_EQ(out, "");
-  }
+  for (const Case& c : cases) expectStyles(c.styleText, c.codes, "");
 }
 
 TEST(GetStyles, EveryTableWordHasItsCode) {
@@ -95,14 +99,7 @@ TEST(GetStyles, UnreadableColorWordsPrintAndAddNothing) {
       {"xxbg#ff", {}, kLine},
       {"#zz bold #01 bg#q", {1, 38, 2, 0, 0, 1}, std::string(kLine) + kLine},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.styleText);
-    Codes codes;
-    const std::string out = testsupport::CaptureStdout(
-        [&] { codes = styles::GetStyles(c.styleText); });
-    EXPECT_EQ(codes, c.codes);
-    EXPECT_EQ(out, c.out);
-  }
+  for (const Case& c : cases) expectStyles(c.styleText, c.codes, c.out);
 }
 
 TEST(Style, WrapsTextInTheCodesOfTheStyleText) {

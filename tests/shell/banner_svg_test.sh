@@ -23,11 +23,6 @@ here=.
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# python3 may be a wrapper that picks an interpreter by the PATH (pyenv's,
-# say): the link goes to the interpreter it runs.
-mkdir -p "$tmp/tools"
-python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) &&
-  [[ $python == /* ]] && ln -s "$python" "$tmp/tools/python3"
 sh "$here/tools_path.sh" "$tmp/tools" cat cmp diff grep head mkdir python3 \
   rm || exit 1
 export PATH=$tmp/tools

@@ -23,11 +23,6 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 here=.
 [[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
-# python3 may be a wrapper that picks an interpreter by the PATH (pyenv's,
-# say): the link goes to the interpreter it runs.
-mkdir -p "$tmp/tools"
-python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) &&
-  [[ $python == /* ]] && ln -s "$python" "$tmp/tools/python3"
 sh "$here/tools_path.sh" "$tmp/tools" fish grep mandoc python3 rm sed sort \
   tail || exit 1
 export PATH=$tmp/tools

@@ -10,7 +10,8 @@
 # A tool that is not installed gets no link, so that the test meets the same
 # as on a system without it (and skips or fails as it would there). A name
 # that is no program here (a builtin of sh, say) is an error: the test would
-# find nothing under it.
+# find nothing under it. python3 may be a wrapper that picks an interpreter
+# by the PATH (pyenv's, say), so its link goes to the interpreter it runs.
 set -eu
 dir=$1
 shift
@@ -18,6 +19,10 @@ mkdir -p "$dir"
 for tool in "$@"; do
   [ -e "$dir/$tool" ] && continue
   path=$(command -v "$tool") || continue
+  if [ "$tool" = python3 ]; then
+    path=$("$path" -c 'import sys; print(sys.executable)' 2>/dev/null) ||
+      continue
+  fi
   case $path in
     /*) ln -s "$path" "$dir/$tool" ;;
     *)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -62,40 +63,35 @@ TEST(NonBlockingStdout, GetsAllOfALargeBanner) {
 // The help text, an error report and a completion answer into streams that
 // are full and read late: each comes out whole.
 TEST(NonBlockingStreams, GetEveryOtherOutputWhole) {
+  e2e::ScratchDir dir;
+  dir.WriteBanner("ab");
+  // Both streams full when the program starts, and read 300 ms later.
+  const auto lateRun = [&dir](Args args) {
+    e2e::Run run = e2e::RunOf(std::move(args), dir.path());
+    run.out = Sink::kFullNonBlockingPipe;
+    run.err = Sink::kFullNonBlockingPipe;
+    run.readDelayMilliseconds = 300;
+    run.timeoutSeconds = kTimeoutSeconds;
+    return run;
+  };
   struct Case {
     const char* name;
-    Args args;
-    Sink out;
-    Sink err;
+    e2e::Run run;
     std::string wantOut;
     std::string wantErr;
     int status;
   };
-  constexpr Sink kFull = Sink::kFullNonBlockingPipe;
   const std::string report = expected::ErrorReport("unknown flag: --nope");
   const std::string answer = std::string(expected::kAllCandidateLines) + ":4\n";
-  const std::string closing = expected::kClosingNoFileComp;
   const Case cases[] = {
-      {"help", {"--help"}, kFull, kFull, kHelp, "", 0},
-      {"error report", {"--nope"}, kFull, kFull, "", report, 1},
-      {"completion answer",
-       {"__complete", "-"},
-       kFull,
-       kFull,
-       answer,
-       closing,
-       0},
+      {"help", lateRun({"--help"}), kHelp, "", 0},
+      {"error report", lateRun({"--nope"}), "", report, 1},
+      {"completion answer", lateRun({"__complete", "-"}), answer,
+       expected::kClosingNoFileComp, 0},
   };
-  e2e::ScratchDir dir;
-  dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Run run = e2e::RunOf(c.args, dir.path());
-    run.out = c.out;
-    run.err = c.err;
-    run.readDelayMilliseconds = 300;
-    run.timeoutSeconds = kTimeoutSeconds;
-    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    const e2e::Outcome outcome = e2e::RunKavrolin(c.run);
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.out, c.wantOut);
     EXPECT_EQ(outcome.err, c.wantErr);

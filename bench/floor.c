@@ -10,7 +10,9 @@
  * first (Linux only; elsewhere the word is accepted and changes nothing), the
  * best case of the output reservation that kavrolin makes for large texts. */
 
-#define _DEFAULT_SOURCE  // NOLINT(bugprone-reserved-identifier): a feature-test macro
+/* A feature-test macro, which the C library reserves for this use. */
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+#define _DEFAULT_SOURCE
 
 #include <errno.h>
 #include <stdlib.h>

@@ -16,7 +16,9 @@
  * median times in milliseconds. Exits with 1, naming the command, if a run
  * cannot start or does not exit with 0. */
 
-#define _POSIX_C_SOURCE 200809L  // NOLINT(bugprone-reserved-identifier): a feature-test macro
+/* A feature-test macro, which the C library reserves for this use. */
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+#define _POSIX_C_SOURCE 200809L
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -51,7 +51,8 @@ void ReserveBuffer(std::string& buffer, std::size_t size) {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
   const std::size_t begin =
       ((address + buffer.size() + page - 1) & ~(page - 1)) - address;
-  const std::size_t end = ((address + buffer.capacity()) & ~(page - 1)) - address;
+  const std::size_t end =
+      ((address + buffer.capacity()) & ~(page - 1)) - address;
   // Advice only: a kernel that refuses it leaves the buffer as it was.
   if (begin < end) {
     (void)::madvise(data + begin, end - begin, MADV_HUGEPAGE);

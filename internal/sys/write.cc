@@ -38,7 +38,6 @@ constexpr ErrnoText kErrnoTexts[] = {
 WriteCall testWriteCall = nullptr;
 PollCall testPollCall = nullptr;
 
-
 // Whether `errnum` says that a stream in non-blocking mode has no room now.
 bool wouldBlock(int errnum) {
 #if EWOULDBLOCK != EAGAIN

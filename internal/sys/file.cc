@@ -22,15 +22,6 @@ ReadCall testReadCall = nullptr;
 // worth the room that may stay unused.
 constexpr std::size_t kMostGrowth = std::size_t{8} << 20;
 
-Error FailWith(std::string_view operation, std::string_view path, int errnum) {
-  std::string message(operation);
-  message += ' ';
-  message += path;
-  message += ": ";
-  message += ErrorDescription(errnum);
-  return Fail(std::move(message));
-}
-
 }  // namespace
 
 void SetReadCallForTesting(ReadCall call) { testReadCall = call; }
@@ -69,7 +60,7 @@ Result<std::string> ReadFile(const char* path) {
     fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    result.error = FailWith("open", path, errno);
+    result.error = SystemError("open", path, errno);
     return result;
   }
   // Size the buffer from the file once, so that a large banner is read
@@ -101,7 +92,7 @@ Result<std::string> ReadFile(const char* path) {
                                           : testReadCall(fd, room, size);
     if (got < 0) {
       if (errno == EINTR) continue;
-      result.error = FailWith("read", path, errno);
+      result.error = SystemError("read", path, errno);
       break;
     }
     if (got == 0) break;

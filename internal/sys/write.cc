@@ -58,19 +58,21 @@ int waitWritable(int fd) {
   }
 }
 
-Error failWith(Stream stream, int errnum) {
-  std::string message = "write ";
-  message += stream.path;
-  message += ": ";
-  message += ErrorDescription(errnum);
-  return Fail(std::move(message));
-}
-
 }  // namespace
 
 void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
 
 void SetPollCallForTesting(PollCall call) { testPollCall = call; }
+
+Error SystemError(std::string_view operation, std::string_view path,
+                  int errnum) {
+  std::string message(operation);
+  message += ' ';
+  message += path;
+  message += ": ";
+  message += ErrorDescription(errnum);
+  return Fail(std::move(message));
+}
 
 std::string ErrorDescription(int errnum) {
   for (const ErrnoText& entry : kErrnoTexts) {
@@ -99,11 +101,12 @@ Error Write(Stream stream, std::string_view bytes) {
     if (written < 0) {
       const int errnum = errno;
       if (errnum == EINTR) continue;
-      if (!wouldBlock(errnum) || waitFailed) return failWith(stream, errnum);
+      if (!wouldBlock(errnum) || waitFailed)
+        return SystemError("write", stream.path, errnum);
       // A stream left in non-blocking mode by whoever set it up: wait for
       // room, as a blocking write would, then hand over the rest whole.
       const int events = waitWritable(stream.fd);
-      if (events < 0) return failWith(stream, errno);
+      if (events < 0) return SystemError("write", stream.path, errno);
       waitFailed = (events & (POLLERR | POLLHUP | POLLNVAL)) != 0;
       continue;
     }

@@ -22,20 +22,22 @@ using e2e::Sink;
 // a child that hangs.
 constexpr unsigned kTimeoutSeconds = 60;
 
-// A 16 MiB banner, about 212 MiB once coloured, into a pipe that is full
-// when the program starts and that the test begins to read only 300 ms
-// later, and into a terminal, whose buffer takes a few KiB at a time: every
-// byte of a blocking run arrives, in order, and the run ends as it does
-// there.
+// A 256 KiB banner, about 3.4 MB once coloured: some fifty times what a pipe
+// holds and far more than a terminal takes at a time, so that the program
+// finds the stream full again and again, while the run stays a fraction of a
+// second on a busy machine. It goes into a pipe that is full when the
+// program starts and that the test begins to read only 300 ms later, and
+// into a terminal, whose buffer takes a few KiB at a time: every byte of a
+// blocking run arrives, in order, and the run ends as it does there.
 TEST(NonBlockingStdout, GetsAllOfALargeBanner) {
   e2e::ScratchDir dir;
-  dir.WriteBanner(e2e::GeneratedBanner(std::size_t{16} << 20));
+  dir.WriteBanner(e2e::GeneratedBanner(std::size_t{256} << 10));
   e2e::Run blocking = e2e::RunOf({}, dir.path());
   blocking.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome expected = e2e::RunKavrolin(blocking);
   ASSERT_EQ(expected.status, 0);
   ASSERT_EQ(expected.err, "");
-  ASSERT_GT(expected.out.size(), std::size_t{200} << 20);
+  ASSERT_GT(expected.out.size(), std::size_t{3} << 20);
 
   struct Case {
     const char* name;

@@ -119,7 +119,10 @@ TEST(ReadFile, ReadsAFileThatGrewAfterItWasMeasuredInFewCalls) {
   readLog.growBy = std::size_t{16} << 20;
   auto [read, err] = sys::ReadFile(path.c_str());
   EXPECT_TRUE(err.ok()) << err.message;
-  const std::string whole = "x" + patternBytes(readLog.growBy, 13);
+  // Appended rather than "x" + ..., which g++ 12 warns about (-Wrestrict)
+  // in a Release build, wrongly.
+  std::string whole = "x";
+  whole += patternBytes(readLog.growBy, 13);
   EXPECT_EQ(read.size(), whole.size());
   EXPECT_TRUE(read == whole);
   // Doubling from 2 bytes reaches 16 MiB in 24 calls; 48 leaves room for

@@ -1,0 +1,35 @@
+# Checks that every test of a build has a time limit of its own, so that a
+# test that hangs ends as a named failure instead of holding up the run.
+#
+#   ctest --test-dir BUILD --show-only=json-v1 > TESTS.json
+#   cmake -DTESTS=TESTS.json -P scripts/check_timeouts.cmake
+file(READ "${TESTS}" json)
+string(JSON count LENGTH "${json}" tests)
+set(missing "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${json}" tests ${i} name)
+    set(limited NO)
+    string(JSON properties ERROR_VARIABLE none GET "${json}" tests ${i}
+           properties)
+    if(NOT none)
+      string(JSON propertyCount LENGTH "${json}" tests ${i} properties)
+      math(EXPR lastProperty "${propertyCount} - 1")
+      foreach(k RANGE ${lastProperty})
+        string(JSON property GET "${json}" tests ${i} properties ${k} name)
+        if(property STREQUAL "TIMEOUT")
+          set(limited YES)
+        endif()
+      endforeach()
+    endif()
+    if(NOT limited)
+      list(APPEND missing "${name}")
+    endif()
+  endforeach()
+endif()
+if(missing)
+  list(JOIN missing "\n  " lines)
+  message(FATAL_ERROR "tests without a time limit:\n  ${lines}")
+endif()
+message(STATUS "all ${count} tests have a time limit")

@@ -95,6 +95,7 @@ TEST(CompletionCandidates, FlagNamedBeforeEquals) {
       {"--zz=", UnsupportedFlagMessage("zz")},
       {"-x=", UnsupportedFlagMessage("x")},
       {"-t\xc3\xa9=", UnsupportedFlagMessage("\xc3\xa9")},
+      {"-=x", UnsupportedFlagMessage("-")},  // nothing between: the "-"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.currentWord);

@@ -238,6 +238,7 @@ TEST(FirstCommandWord, SkipsFlagsAndTheValuesItAssumes) {
       {{"-x", "a", "b"}, 2},
       {{"--bogus", "-t", "__complete"}, 2},
       {{"--", "__complete"}, std::nullopt},
+      {{"--", "x", "__complete"}, std::nullopt},
       {{"-t", "--", "__complete"}, std::nullopt},
       {{"--bogus", "--", "word"}, 2},
       // Words with "=" and longer groups are skipped alone.

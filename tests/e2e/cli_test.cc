@@ -178,6 +178,8 @@ TEST_F(CommandLine, OnlyTheExactFirstCommandWordMakesACompletionRequest) {
       {{"x", "__complete"}, kBannerAb},
       {{"-t", "x", "__completeNoDesc"}, kBannerAb},
       {{"--", "__complete"}, kBannerAb},
+      {{"--", "x", "__complete", "y"}, kBannerAb},
+      {{"x", "--", "__complete", "y"}, kBannerAb},
       // The help flag is not in the table during the check, so "-h" seems
       // to own the next argument: the scan ends there, or the word after it
       // is the command word.

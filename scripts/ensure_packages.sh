@@ -29,13 +29,18 @@ missing_packages() {
   done
 }
 
-# ensure_packages PACKAGE...: installs the named Debian packages that are not
-# installed yet; it is quick when all of them are. A user who can neither be
-# root nor use sudo without a password gets the command that would install
-# them, and the function fails.
+# ensure_packages [--why TEXT] PACKAGE...: installs the named Debian packages
+# that are not installed yet, first saying how many and, with --why, what
+# for; it is quick when all of them are. A user who can neither be root nor
+# use sudo without a password gets the command that would install them, and
+# the function fails.
 ensure_packages() {
-  local package
+  local package why=""
   local -a missing=()
+  if [ "${1-}" = --why ]; then
+    why=" $2"
+    shift 2
+  fi
   while read -r package; do
     missing+=("$package")
   done < <(missing_packages "$@")
@@ -45,9 +50,12 @@ ensure_packages() {
     echo "  install them with: sudo apt-get install ${missing[*]}" >&2
     return 1
   fi
+  echo "installing ${#missing[@]} Debian packages$why, with what they" \
+    "depend on: ${missing[*]}"
   as_admin apt-get update -qq
+  # apt-get's own lines show how far it has come.
   as_admin env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq "${missing[@]}" >/dev/null
+    apt-get install -y "${missing[@]}"
 }
 
 # ensure_formulae FORMULA...: installs the named Homebrew formulae that are
@@ -90,6 +98,7 @@ lintian         command    lintian              -
 readelf         command    binutils             -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python
+npm             command    npm                  node
 "
 
 # links_with CXXFLAGS...: whether clang++ (for -fsanitize=fuzzer) or g++
@@ -153,7 +162,7 @@ ensure_test_packages() {
       [ -n "$name" ] && packages+=("$debian")
     done <<<"$KAVROLIN_TEST_NEEDS"
     if can_install; then
-      ensure_packages "${packages[@]}"
+      ensure_packages --why "that the tests use" "${packages[@]}"
     fi
   elif command -v brew >/dev/null 2>&1; then
     installer=brew

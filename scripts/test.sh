@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project: the g++, clang and sanitizer
-# configurations with all their tests, a g++ Release build with warnings as
-# errors, the macOS cross build, clang-tidy over the C++ sources, shellcheck
-# over the shell scripts, and every libFuzzer target for
-# KAVROLIN_FUZZ_SECONDS (60) seconds. The configurations build side by side,
-# ctest runs in parallel, and the fuzz targets run side by side while the
-# other tests run.
+# configurations with all their tests, a g++ Release build of the program and
+# its tests with warnings as errors, the macOS cross build, clang-tidy over
+# the C++ sources, shellcheck over the shell scripts, a check that every test
+# has a time limit, and every libFuzzer target for KAVROLIN_FUZZ_SECONDS (60)
+# seconds. The configurations build side by side, ctest runs in parallel on
+# the processors this process may use, and the fuzz targets run side by side
+# while the other tests run.
 #
 # First it installs what the tests need and is missing: Debian's packages
 # where apt-get exists and this user may install them (root, or sudo without
 # a password), Homebrew's formulae where brew exists; otherwise it prints one
-# list of what is missing and the command that would install it. A suite or
-# configuration whose tool is still absent is skipped with a one-line notice
-# naming the tool. The g++ build with its unit and end-to-end tests always
-# runs, and with everything else that ran decides the status. The last line
-# counts every test: "N passed, N failed, N skipped".
+# list of everything missing and the command that would install it. A suite
+# or configuration whose tool is still absent is skipped. Without GoogleTest
+# the run fails: the unit and end-to-end tests are what it stands on. The
+# last lines name each skip with its reason ("skipped NAME: REASON") and
+# each failure, and the closing line counts every test:
+# "N passed, N failed, N skipped".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,7 +25,13 @@ root=$PWD
 source scripts/ensure_packages.sh
 ensure_test_packages
 
-jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+# ctest's jobs: the processors this process may run on (nproc follows the
+# affinity mask of taskset and cgroups; getconf counts every processor).
+jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+# ctest's limit for a test that sets none; every test of this project sets
+# its own (scripts/check_timeouts.cmake checks that), so this only catches one
+# that slipped through.
+ctest_timeout=300
 logs=$root/build/logs
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -33,11 +41,12 @@ failed=0
 skipped=0
 failures=()
 skips=()
+gtest_missing=no
 
-# skip SUITE TOOL: a suite or configuration left out for want of TOOL.
+# skip NAME REASON: a test, suite or configuration that did not run, and why.
 skip() {
-  echo "test.sh: skipping $1: $2 not found"
-  skips+=("$1 ($2 not found)")
+  echo "test.sh: skipping $1: $2"
+  skips+=("$1: $2")
   skipped=$((skipped + 1))
 }
 
@@ -54,16 +63,17 @@ presets=(dev release-werror)
 if command -v clang++ >/dev/null; then
   presets+=(clang)
 else
-  skip "the clang configuration" clang++
+  skip "the clang configuration" "clang++ not found"
 fi
 if sanitizer_runtime_present; then
   presets+=(asan)
 else
-  skip "the sanitizer configuration" "the sanitizer runtime (g++ -fsanitize=address,undefined)"
+  skip "the sanitizer configuration" \
+    "the sanitizer runtime (g++ -fsanitize=address,undefined) not found"
 fi
 fuzz=yes
 if ! fuzzer_runtime_present; then
-  skip "the fuzz targets" "libFuzzer's runtime (clang++ -fsanitize=fuzzer)"
+  skip "the fuzz targets" "libFuzzer's runtime (clang++ -fsanitize=fuzzer) not found"
   fuzz=no
 fi
 
@@ -80,15 +90,45 @@ build() {
 # test_preset PRESET: runs the preset's tests in parallel, its log in
 # build/logs.
 test_preset() {
-  ctest --preset "$1" -j "$jobs" >"$logs/$1.test.log" 2>&1
+  ctest --preset "$1" -j "$jobs" --timeout "$ctest_timeout" \
+    >"$logs/$1.test.log" 2>&1
 }
 
-# count_tests PRESET LOG: adds the tests of one ctest run to the totals and
-# names the tests that skipped themselves. ctest counts a skipped test among
-# the passed ones ("100% tests passed, 0 tests failed out of 108") and lists
-# it as "  12 - NAME (Skipped)".
+# skip_reasons LASTTEST_LOG: prints "NAME<tab>REASON" for every test whose
+# output in ctest's full log gives a reason for skipping: the lines
+# "SKIP: REASON" of a skipped suite or shell test, joined by "; ", or the line
+# after GoogleTest's "FILE:LINE: Skipped".
+skip_reasons() {
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / {
+      name = $0
+      sub(/^[0-9]+\/[0-9]+ Testing: /, "", name)
+      reason = ""
+      after_skipped = 0
+      next
+    }
+    after_skipped {
+      if (reason == "" && $0 != "") reason = $0
+      after_skipped = 0
+      next
+    }
+    /^SKIP: / {
+      line = substr($0, 7)
+      reason = reason == "" ? line : reason "; " line
+    }
+    /: Skipped$/ { after_skipped = 1 }
+    /^"[^"]*" end time:/ { if (reason != "") print name "\t" reason }
+  ' "$1"
+}
+
+# count_tests PRESET LOG: adds the tests of one ctest run to the totals, with
+# the reason of every test that skipped itself. ctest counts a skipped test
+# among the passed ones ("100% tests passed, 0 tests failed out of 108") and
+# lists it as "  12 - NAME (Skipped)". Where GoogleTest is missing, its
+# suites are one failure of the whole run (counted once, below), not skips.
 count_tests() {
-  local summary total failed_here skipped_here name
+  local summary total failed_here skipped_here=0 dropped=0 name reason
+  local -A reasons=()
   summary=$(grep -E '^[0-9]+% tests passed' "$2" || true)
   echo "  $1: ${summary:-no summary}"
   if [[ ! $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
@@ -97,12 +137,19 @@ count_tests() {
   fi
   failed_here=${BASH_REMATCH[1]}
   total=${BASH_REMATCH[2]}
-  skipped_here=0
+  while IFS=$'\t' read -r name reason; do
+    reasons[$name]=$reason
+  done < <(skip_reasons "$root/build/$1/Testing/Temporary/LastTest.log")
   while read -r name; do
+    reason=${reasons[$name]:-no reason given (see $2)}
+    if [[ $gtest_missing == yes && $reason == "GoogleTest is not installed" ]]; then
+      dropped=$((dropped + 1))
+      continue
+    fi
     skipped_here=$((skipped_here + 1))
-    skips+=("$1: $name")
+    skips+=("$1: $name: $reason")
   done < <(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$2")
-  passed=$((passed + total - failed_here - skipped_here))
+  passed=$((passed + total - failed_here - skipped_here - dropped))
   failed=$((failed + failed_here))
   skipped=$((skipped + skipped_here))
   if ((failed_here > 0)); then
@@ -113,7 +160,8 @@ count_tests() {
 }
 
 # suite NAME STATUS LOG: counts one suite that ran as one test; status 77
-# means it skipped itself, and its log says why.
+# means it skipped itself, with a line "...: skipping SOMETHING: REASON" in
+# its log.
 suite() {
   case $2 in
     0)
@@ -121,12 +169,9 @@ suite() {
       passed=$((passed + 1))
       ;;
     77)
-      # The suite's own line: "...: skipping SUITE: TOOL not found".
       local why
       why=$(sed -n 's/^.*skipping [^:]*: //p' "$3" | head -n 1)
-      echo "test.sh: skipping $1: ${why:-a tool is missing}"
-      skips+=("$1 (${why:-a tool is missing})")
-      skipped=$((skipped + 1))
+      skip "$1" "${why:-no reason given (see $3)}"
       ;;
     *) fail "$1" "$3" ;;
   esac
@@ -152,11 +197,20 @@ for preset in "${presets[@]}"; do
   if wait "${pids[$preset]}"; then
     echo "test.sh: build $preset passed"
     [[ $preset == release-werror ]] && continue
-    # The g++ build always has its unit and end-to-end tests.
-    if [[ $preset == dev ]] &&
-      grep -q 'Skipping unit_tests: GoogleTest' "$logs/$preset.log"; then
-      fail "the unit and end-to-end tests: GoogleTest is not installed" \
-        "$logs/$preset.log"
+    if [[ $preset == dev ]]; then
+      # The unit and end-to-end tests are what the run stands on: without
+      # GoogleTest it cannot pass.
+      if grep -q 'Skipping unit_tests: GoogleTest' "$logs/$preset.log"; then
+        gtest_missing=yes
+        fail "the unit and end-to-end tests: GoogleTest is not installed" \
+          "$logs/$preset.log"
+      fi
+      # Every test has a time limit of its own.
+      status=0
+      { ctest --preset dev --show-only=json-v1 >"$logs/tests.json" &&
+        cmake -DTESTS="$logs/tests.json" -P scripts/check_timeouts.cmake; } \
+        >"$logs/timeouts.log" 2>&1 || status=$?
+      suite "the time limit of every test" "$status" "$logs/timeouts.log"
     fi
     test_preset "$preset" &
     test_pids+=($!)
@@ -174,7 +228,7 @@ if command -v clang-tidy >/dev/null; then
   bash scripts/clang_tidy.sh "$tidy_build" >"$logs/clang-tidy.log" 2>&1 &
   tidy_pid=$!
 else
-  skip "clang-tidy" clang-tidy
+  skip "clang-tidy" "clang-tidy not found"
 fi
 
 if command -v shellcheck >/dev/null; then
@@ -182,7 +236,7 @@ if command -v shellcheck >/dev/null; then
   bash scripts/shellcheck.sh >"$logs/shellcheck.log" 2>&1 || status=$?
   suite "shellcheck" "$status" "$logs/shellcheck.log"
 else
-  skip "shellcheck of the shell scripts" shellcheck
+  skip "shellcheck of the shell scripts" "shellcheck not found"
 fi
 
 for k in "${!test_pids[@]}"; do
@@ -218,11 +272,13 @@ if [ "$fuzz" = yes ]; then
 fi
 
 echo "test.sh: finished in $((SECONDS - started)) s"
-if ((${#skips[@]} > 0)); then
-  echo "test.sh: skipped: $(printf '%s; ' "${skips[@]}" | sed 's/; $//')"
-fi
-if ((${#failures[@]} > 0)); then
-  echo "test.sh: failed: $(printf '%s; ' "${failures[@]}" | sed 's/; $//')"
-fi
+# One line for each skip that the closing line counts, and one for each
+# failure.
+for entry in "${skips[@]}"; do
+  echo "skipped $entry"
+done
+for entry in "${failures[@]}"; do
+  echo "failed $entry"
+done
 echo "$passed passed, $failed failed, $skipped skipped"
 ((${#failures[@]} == 0))

@@ -114,10 +114,16 @@ files_for() {
 # the text after the last "=" or ":" of the word and after an opening quote;
 # `offered` has each shown text with the part of the word before it, so that
 # the words compare with what zsh and fish offer.
+#
+# A "^" in LINE marks the cursor, where it is not at the end: the text after
+# it is on the line too (COMP_LINE, COMP_WORDS), but the word under the
+# cursor is the one the "^" is in or ends, and readline completes the text
+# before the "^".
 complete_line() {
-  local line=$1 word="" c i current before
+  local line=${1/^/} upto=${1%%^*} word="" c i current before cword=-1
   COMP_WORDS=()
   for ((i = 0; i < ${#line}; i++)); do
+    ((i == ${#upto})) && cword=${#COMP_WORDS[@]}
     c=${line:i:1}
     if [[ $c == " " ]]; then
       [[ -n $word ]] && COMP_WORDS+=("$word")
@@ -138,12 +144,13 @@ complete_line() {
     fi
   done
   COMP_WORDS+=("$word")
-  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  ((cword >= 0)) || cword=$((${#COMP_WORDS[@]} - 1))
+  COMP_CWORD=$cword
   COMP_LINE=$line
-  COMP_POINT=${#line}
-  current=${line##*[ =:]}
+  COMP_POINT=${#upto}
+  current=${upto##*[ =:]}
   current=${current#[\"\']}
-  before=${line##* }
+  before=${upto##* }
   before=${before#[\"\']}
   before=${before%"$current"}
   options=
@@ -239,6 +246,10 @@ directive_rows=(
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
   'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
   '|kavrolin al||[__completeNoDesc][al]'
+  # The cursor before the end of the line: only the text before it is sent.
+  '--toggle\n:4|kavrolin --tog^ alpha.txt|--toggle|[__completeNoDesc][--tog]'
+  '--toggle\n:4|kavrolin --tog^gle -t|--toggle|[__completeNoDesc][--tog]'
+  ':4|kavrolin -t ^ al||[__completeNoDesc][-t][]'
 )
 
 run_directives() {

@@ -227,6 +227,8 @@ directive_rows=(
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'
   'a line without a directive\n|kavrolin al||[__complete][al]'
   '|kavrolin al||[__complete][al]'
+  # The word as the shell would pass it: without its quoting.
+  ':4|kavrolin x\ y\$z||[__complete][x y$z]'
 )
 
 run_directives() {

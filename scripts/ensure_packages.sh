@@ -158,10 +158,15 @@ ensure_test_packages() {
   local -a missing=() packages=()
   if command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then
     installer=apt
+    # Only the needs that are not met: a tool that came from elsewhere (npm
+    # with a Node.js of its own, say) is not installed again from Debian,
+    # whose package may conflict with it.
     while read -r name kind debian brew; do
-      [ -n "$name" ] && packages+=("$debian")
+      [ -n "$name" ] || continue
+      test_need_present "$name" "$kind" "$debian" && continue
+      [[ " ${packages[*]} " == *" $debian "* ]] || packages+=("$debian")
     done <<<"$KAVROLIN_TEST_NEEDS"
-    if can_install; then
+    if ((${#packages[@]} > 0)) && can_install; then
       ensure_packages --why "that the tests use" "${packages[@]}"
     fi
   elif command -v brew >/dev/null 2>&1; then

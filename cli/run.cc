@@ -1,7 +1,7 @@
 #include "cli/run.h"
 
 #include <cstddef>
-#include <new>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -21,7 +21,7 @@ namespace {
 void reportCompletionEnd(int directive) {
   try {
     (void)sys::Write(sys::kStderr, CompletionEndLine(directive));
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     // Everything the request held is freed by now, so this is unlikely;
     // without memory the line is left out.
   }
@@ -55,8 +55,9 @@ sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
       try {
         return AnswerCompletionRequest(root, std::move(args), commandWord);
-      } catch (const std::bad_alloc&) {
-        // The request makes all of its answer before writing any of it, so
+      } catch (const std::exception&) {
+        // Out of memory, or a size beyond what a container holds. The
+        // request makes all of its answer before writing any of it, so
         // nothing of it is on standard output or standard error yet; the
         // shell takes the missing directive line for an error.
         ReportOutOfMemory();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -92,11 +93,14 @@ void Execute(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // The command-line layer has written every message already.
     if (!cli::RunCommandLine(root, std::move(args)).ok()) std::exit(1);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     // Out of memory while making the command, taking or parsing the command
     // line (the banner and completion requests handle their own) ends the
     // run like any other error on it, but with one line, since the usage
-    // text would need memory too.
+    // text would need memory too. The standard library throws nothing here
+    // but std::bad_alloc and, for a size beyond what a container can hold,
+    // std::length_error and its kin, which are the same shortage; catching
+    // them all keeps every one of them from std::terminate.
     cli::ReportOutOfMemory();
     std::exit(1);
   }

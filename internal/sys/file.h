@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_SYS_FILE_H_
 #define KAVROLIN_INTERNAL_SYS_FILE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -17,7 +18,10 @@ namespace sys {
 // file is read into a buffer sized once from its length; the rest of one
 // that has grown since it was measured, or of one with no length to tell
 // (a FIFO), is read in calls whose size doubles up to 8 MiB. A terminal is
-// read without becoming the process's controlling terminal.
+// read without becoming the process's controlling terminal. A regular file
+// longer than a string can hold is not read: it fails as
+// "read PATH: file too large", with nothing read. A buffer that the heap
+// cannot give throws std::bad_alloc.
 Result<std::string> ReadFile(const char* path);
 
 // Makes room for `size` bytes in `buffer` with one allocation, keeping its
@@ -48,6 +52,13 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
 // state, restores ::read.
 using ReadCall = ssize_t (*)(int fd, void* data, size_t size);
 void SetReadCallForTesting(ReadCall call);
+
+// Test-only seam beside the one above. While a call is set, ReadFile makes
+// it in place of ::fstat, with the same arguments and contract, so that a
+// test can give a file any length. nullptr, the initial state, restores
+// ::fstat.
+using StatCall = int (*)(int fd, struct stat* info);
+void SetStatCallForTesting(StatCall call);
 
 }  // namespace sys
 

@@ -110,6 +110,12 @@ Error Write(Stream stream, std::string_view bytes) {
       waitFailed = (events & (POLLERR | POLLHUP | POLLNVAL)) != 0;
       continue;
     }
+    if (written == 0) {
+      // A call that takes nothing and reports nothing would take nothing
+      // again: trying at once would spin for ever. No progress is a failure,
+      // told as the full device that it most often is.
+      return SystemError("write", stream.path, ENOSPC);
+    }
     waitFailed = false;
     data += written;
     left -= static_cast<size_t>(written);

@@ -32,8 +32,10 @@ inline constexpr Stream kStderr{2, "/dev/stderr"};
 // be; a stream that reports an error while waited for ends the write with
 // the error of the next call (EAGAIN itself when that call still finds no
 // room). Each call asks for at most 1 GiB, so bytes below that go in one
-// call when the stream takes them whole. On failure returns
-// "write PATH: DESCRIPTION", for example
+// call when the stream takes them whole. A call that takes no byte of a
+// non-empty request and reports no error ends the write as a full device
+// does (ENOSPC), since trying again at once would never end. On failure
+// returns "write PATH: DESCRIPTION", for example
 // "write /dev/stdout: no space left on device".
 Error Write(Stream stream, std::string_view bytes);
 

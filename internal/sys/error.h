@@ -2,6 +2,7 @@
 #define KAVROLIN_INTERNAL_SYS_ERROR_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace sys {
@@ -23,6 +24,17 @@ struct [[nodiscard]] Result {
   T value{};
   Error error;
 };
+
+// Returns the short lower-case description of the system error `errnum`
+// ("no space left on device", "broken pipe"): a fixed text for the errors
+// users meet most, so that they read the same on every platform, else the
+// C library's text in lower case, cut to 128 bytes.
+std::string ErrorDescription(int errnum);
+
+// Returns the failed Error "OPERATION PATH: DESCRIPTION" of the system error
+// `errnum`, for example "read txt/banner.txt: is a directory".
+Error SystemError(std::string_view operation, std::string_view path,
+                  int errnum);
 
 }  // namespace sys
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "internal/sys/error.h"
 #include "internal/sys/write.h"
 
 namespace sys {

@@ -2,38 +2,11 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <string.h>
 #include <unistd.h>
-
-#include <string>
 
 namespace sys {
 
 namespace {
-
-struct ErrnoText {
-  int errnum;
-  const char* text;
-};
-
-// The descriptions users meet most, fixed here so that they read the same on
-// every platform; anything else falls back to the C library's text.
-constexpr ErrnoText kErrnoTexts[] = {
-    {EPIPE, "broken pipe"},
-    {ENOSPC, "no space left on device"},
-    {EBADF, "bad file descriptor"},
-    {EIO, "input/output error"},
-    {EACCES, "permission denied"},
-    {EPERM, "operation not permitted"},
-    {EISDIR, "is a directory"},
-    {ENOENT, "no such file or directory"},
-    {EFBIG, "file too large"},
-    {EDQUOT, "disk quota exceeded"},
-    {EINVAL, "invalid argument"},
-    {EAGAIN, "resource temporarily unavailable"},
-    {ENXIO, "no such device or address"},
-    {ECONNRESET, "connection reset by peer"},
-};
 
 WriteCall testWriteCall = nullptr;
 PollCall testPollCall = nullptr;
@@ -63,27 +36,6 @@ int waitWritable(int fd) {
 void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
 
 void SetPollCallForTesting(PollCall call) { testPollCall = call; }
-
-Error SystemError(std::string_view operation, std::string_view path,
-                  int errnum) {
-  std::string message(operation);
-  message += ' ';
-  message += path;
-  message += ": ";
-  message += ErrorDescription(errnum);
-  return Fail(std::move(message));
-}
-
-std::string ErrorDescription(int errnum) {
-  for (const ErrnoText& entry : kErrnoTexts) {
-    if (entry.errnum == errnum) return entry.text;
-  }
-  std::string text = strerror(errnum);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 Error Write(Stream stream, std::string_view bytes) {
   const char* data = bytes.data();

@@ -39,15 +39,6 @@ inline constexpr Stream kStderr{2, "/dev/stderr"};
 // "write /dev/stdout: no space left on device".
 Error Write(Stream stream, std::string_view bytes);
 
-// Returns the short lower-case description of the system error `errnum`
-// ("no space left on device", "broken pipe").
-std::string ErrorDescription(int errnum);
-
-// Returns the failed Error "OPERATION PATH: DESCRIPTION" of the system error
-// `errnum`, for example "read txt/banner.txt: is a directory".
-Error SystemError(std::string_view operation, std::string_view path,
-                  int errnum);
-
 // Test-only seam. While a call is set, Write makes it in place of ::write,
 // with the same arguments and the same contract: the number of bytes taken,
 // or -1 with errno set. Tests and fuzz targets use it to capture output in

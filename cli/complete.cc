@@ -8,6 +8,7 @@
 
 #include "cli/parse.h"
 #include "cli/report.h"
+#include "internal/sys/error.h"
 #include "internal/sys/file.h"
 #include "internal/sys/write.h"
 #include "internal/text/utf8.h"
@@ -280,14 +281,27 @@ sys::Error ReportCompletionError(std::string_view message) {
   line += '\n';
   const char* debugFile = getenv("BASH_COMP_DEBUG_FILE");
   if (debugFile != nullptr && debugFile[0] != '\0') {
+    // Room for the message of a failed append and for its report, set aside
+    // before the append: once the file may hold the line, running out of
+    // memory must not add a report of its own or change the status.
+    constexpr std::string_view kPrefix = "Error: ";
+    std::string error = sys::SystemErrorRoom("write", debugFile, 0);
+    std::string report =
+        sys::SystemErrorRoom("write", debugFile, kPrefix.size() + 1);
     // A debug file that cannot be opened is skipped without a message.
-    sys::AppendOutcome appended = sys::AppendFile(debugFile, line);
-    if (appended.opened && !appended.error.ok()) {
-      return std::move(appended.error);
+    const sys::AppendOutcome appended = sys::AppendFile(debugFile, line);
+    if (appended.opened && appended.writeError != 0) {
+      sys::AppendSystemError(error, "write", debugFile, appended.writeError);
+      report += kPrefix;
+      report += error;
+      report += '\n';
+      // Nothing is left to tell if the report cannot be written either.
+      (void)sys::WriteAll(sys::kStderr, report);
+      return sys::Fail(std::move(error));
     }
   }
   // Completion output to standard error is for people; a failure is ignored.
-  (void)sys::Write(sys::kStderr, line);
+  (void)sys::WriteAll(sys::kStderr, line);
   return {};
 }
 
@@ -309,15 +323,14 @@ sys::Error AnswerCompletionRequest(Command& root,
   const std::string closing = CompletionEndLine(completion.directive);
   if (!completion.error.ok()) {
     sys::Error reportError = ReportCompletionError(completion.error.message);
-    if (!reportError.ok()) {
-      // The failed debug write ends the request; nothing else is written.
-      (void)sys::Write(sys::kStderr, "Error: " + reportError.message + "\n");
-      return reportError;
-    }
+    // The failed debug write, reported, ends the request; nothing else is
+    // written.
+    if (!reportError.ok()) return reportError;
   }
-  // Failed writes of the answer are ignored: the shell reads what arrives.
-  (void)sys::Write(sys::kStdout, answer);
-  (void)sys::Write(sys::kStderr, closing);
+  // Failed writes of the answer are ignored, and make no message: the shell
+  // reads what arrives.
+  (void)sys::WriteAll(sys::kStdout, answer);
+  (void)sys::WriteAll(sys::kStderr, closing);
   return {};
 }
 

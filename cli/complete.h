@@ -54,8 +54,11 @@ std::string CompletionEndLine(int directive);
 
 // Writes "[Debug] [Error] " and `message` as one line to the debug file
 // named by BASH_COMP_DEBUG_FILE, when that is set and can be opened, then to
-// standard error. Returns the error of a failed write to the debug file;
-// writes nothing to standard error in that case.
+// standard error. When the write to the debug file fails, writes instead
+// "Error: ", its message "write PATH: DESCRIPTION" and a newline to
+// standard error and returns that message as the error; the message is made
+// in room set aside before the write, so that running out of memory then
+// adds nothing.
 sys::Error ReportCompletionError(std::string_view message);
 
 // Answers the shell-completion request made with `commandWord`

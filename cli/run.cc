@@ -20,7 +20,7 @@ namespace {
 // `directive`, if there is memory for it.
 void reportCompletionEnd(int directive) {
   try {
-    (void)sys::Write(sys::kStderr, CompletionEndLine(directive));
+    (void)sys::WriteAll(sys::kStderr, CompletionEndLine(directive));
   } catch (const std::exception&) {
     // Everything the request held is freed by now, so this is unlikely;
     // without memory the line is left out.
@@ -38,12 +38,8 @@ sys::Error outOfMemory() {
 }  // namespace
 
 void ReportOutOfMemory() {
-  try {
-    (void)sys::Write(sys::kStderr, "Error: out of memory\n");
-  } catch (const std::bad_alloc&) {
-    // The message of a failed write needs memory, which may still be short;
-    // a failed write to standard error is dropped either way.
-  }
+  // A failed write to standard error is dropped, and makes no message.
+  (void)sys::WriteAll(sys::kStderr, "Error: out of memory\n");
 }
 
 sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {

@@ -10,8 +10,8 @@
 namespace cli {
 
 // Writes "Error: out of memory" and a line feed to standard error, for the
-// places that catch std::bad_alloc. Allocates nothing unless the write fails,
-// and then drops the failure, even when its message finds no memory.
+// places that catch std::bad_alloc. Allocates nothing; a failed write is
+// dropped.
 void ReportOutOfMemory();
 
 // Runs the command line `args` (the process's arguments after argument

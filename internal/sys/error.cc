@@ -31,7 +31,8 @@ constexpr ErrnoText kErrnoTexts[] = {
     {ECONNRESET, "connection reset by peer"},
 };
 
-// The most bytes of a description: longer than any the C libraries give.
+// The most bytes of a description: longer than any the C libraries give,
+// and the bound that lets SystemErrorRoom hold every message.
 constexpr std::size_t kMostDescriptionBytes = 128;
 
 void appendDescription(std::string& text, int errnum) {
@@ -59,12 +60,26 @@ std::string ErrorDescription(int errnum) {
 
 Error SystemError(std::string_view operation, std::string_view path,
                   int errnum) {
-  std::string message(operation);
-  message += ' ';
-  message += path;
-  message += ": ";
-  appendDescription(message, errnum);
+  std::string message;
+  AppendSystemError(message, operation, path, errnum);
   return Fail(std::move(message));
+}
+
+std::string SystemErrorRoom(std::string_view operation, std::string_view path,
+                            std::size_t extra) {
+  std::string room;
+  room.reserve(operation.size() + 1 + path.size() + 2 + kMostDescriptionBytes +
+               extra);
+  return room;
+}
+
+void AppendSystemError(std::string& text, std::string_view operation,
+                       std::string_view path, int errnum) {
+  text += operation;
+  text += ' ';
+  text += path;
+  text += ": ";
+  appendDescription(text, errnum);
 }
 
 }  // namespace sys

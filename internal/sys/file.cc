@@ -134,7 +134,7 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   outcome.opened = true;
   // The descriptor stays non-blocking; Write waits whenever the file has no
   // room, so a reader that is slow still gets the whole line.
-  outcome.error = Write(Stream{fd, path}, bytes);
+  outcome.writeError = WriteAll(Stream{fd, path}, bytes);
   ::close(fd);
   return outcome;
 }

@@ -32,18 +32,21 @@ Result<std::string> ReadFile(const char* path);
 void ReserveBuffer(std::string& buffer, std::size_t size);
 
 // The outcome of appending to a file: whether the file could be opened, and
-// the error of the write when it was.
+// when it was, the system error number that ended the write (0: none). The
+// error comes as a number, not a message, so that a caller whose failure
+// report must not run out of memory makes the message in room of its own
+// (SystemErrorRoom).
 struct AppendOutcome {
   bool opened = false;
-  Error error;
+  int writeError = 0;
 };
 
 // Opens `path` for writing in append mode, creating it with permissions 0644
 // (less the file-creation mask) when missing, writes `bytes` in one write and
-// closes it. The open never waits: a FIFO without a reader is not opened;
-// nor does it make a terminal the process's controlling terminal.
-// The write waits for a reader that is slow. A write error reads
-// "write PATH: DESCRIPTION".
+// closes it. The open follows symbolic links, as every append-open does. It
+// never waits: a FIFO without a reader is not opened; nor does it make a
+// terminal the process's controlling terminal. The write waits for a reader
+// that is slow. Allocates nothing after the open.
 AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
 
 // Test-only seam. While a call is set, ReadFile makes it in place of ::read,

@@ -37,7 +37,7 @@ void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
 
 void SetPollCallForTesting(PollCall call) { testPollCall = call; }
 
-Error Write(Stream stream, std::string_view bytes) {
+int WriteAll(Stream stream, std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   // Set when the last wait ended on an error condition (a reader gone, a
@@ -53,12 +53,11 @@ Error Write(Stream stream, std::string_view bytes) {
     if (written < 0) {
       const int errnum = errno;
       if (errnum == EINTR) continue;
-      if (!wouldBlock(errnum) || waitFailed)
-        return SystemError("write", stream.path, errnum);
+      if (!wouldBlock(errnum) || waitFailed) return errnum;
       // A stream left in non-blocking mode by whoever set it up: wait for
       // room, as a blocking write would, then hand over the rest whole.
       const int events = waitWritable(stream.fd);
-      if (events < 0) return SystemError("write", stream.path, errno);
+      if (events < 0) return errno;
       waitFailed = (events & (POLLERR | POLLHUP | POLLNVAL)) != 0;
       continue;
     }
@@ -66,13 +65,19 @@ Error Write(Stream stream, std::string_view bytes) {
       // A call that takes nothing and reports nothing would take nothing
       // again: trying at once would spin for ever. No progress is a failure,
       // told as the full device that it most often is.
-      return SystemError("write", stream.path, ENOSPC);
+      return ENOSPC;
     }
     waitFailed = false;
     data += written;
     left -= static_cast<size_t>(written);
   }
-  return {};
+  return 0;
+}
+
+Error Write(Stream stream, std::string_view bytes) {
+  const int errnum = WriteAll(stream, bytes);
+  if (errnum == 0) return {};
+  return SystemError("write", stream.path, errnum);
 }
 
 }  // namespace sys

@@ -39,6 +39,14 @@ inline constexpr Stream kStderr{2, "/dev/stderr"};
 // "write /dev/stdout: no space left on device".
 Error Write(Stream stream, std::string_view bytes);
 
+// Writes all of `bytes` to `stream` as Write does, but returns only the
+// system error number that ended the write, or 0 when all of it went out,
+// and makes no message: it allocates nothing. For the writes whose failure
+// is dropped, and for those whose message is made in room set aside before
+// them (SystemErrorRoom, AppendSystemError), so that a failed write met when
+// memory has run out still ends the run as it would otherwise.
+int WriteAll(Stream stream, std::string_view bytes);
+
 // Test-only seam. While a call is set, Write makes it in place of ::write,
 // with the same arguments and the same contract: the number of bytes taken,
 // or -1 with errno set. Tests and fuzz targets use it to capture output in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <utility>
 
 #include "cli/parse.h"
@@ -305,9 +306,12 @@ sys::Error ReportCompletionError(std::string_view message) {
   return {};
 }
 
-sys::Error AnswerCompletionRequest(Command& root,
-                                   std::vector<std::string> requestArgs,
-                                   std::string_view commandWord) {
+namespace {
+
+// Answers the request as AnswerCompletionRequest does, but throws
+// std::bad_alloc when out of memory.
+sys::Error answerRequest(Command& root, std::vector<std::string> requestArgs,
+                         std::string_view commandWord) {
   if (requestArgs.empty()) {
     const Command hidden = hiddenCompleteCommand(root);
     sys::Error error = sys::Fail("requires at least 1 arg(s), only received 0");
@@ -332,6 +336,38 @@ sys::Error AnswerCompletionRequest(Command& root,
   (void)sys::WriteAll(sys::kStdout, answer);
   (void)sys::WriteAll(sys::kStderr, closing);
   return {};
+}
+
+// Writes the closing line of a request that ends with `directive`, if there
+// is memory for it.
+void writeClosingLine(int directive) {
+  try {
+    (void)sys::WriteAll(sys::kStderr, CompletionEndLine(directive));
+  } catch (const std::exception&) {
+    // Everything the request held is freed by now; without memory even for
+    // this line, it is left out.
+  }
+}
+
+}  // namespace
+
+sys::Error AnswerCompletionRequest(Command& root,
+                                   std::vector<std::string> requestArgs,
+                                   std::string_view commandWord) {
+  try {
+    return answerRequest(root, std::move(requestArgs), commandWord);
+  } catch (const std::exception&) {
+    // Out of memory, or a size beyond what a container holds. Every text of
+    // the answer is made before any of it goes out, so nothing of it has
+    // been written; the shell takes the error directive for a failure.
+    ReportOutOfMemory();
+    writeClosingLine(kDirectiveError);
+    // The message stays empty, since making one could run out of memory
+    // again; the report is written.
+    sys::Error error;
+    error.failed = true;
+    return error;
+  }
 }
 
 }  // namespace cli

@@ -18,4 +18,9 @@ void ReportError(std::string_view message, const Command& command) {
   (void)sys::WriteAll(sys::kStderr, report);
 }
 
+void ReportOutOfMemory() {
+  // A failed write to standard error is dropped, and makes no message.
+  (void)sys::WriteAll(sys::kStderr, "Error: out of memory\n");
+}
+
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/report.h"
 #include "cli/run.h"
 #include "osint/osint.h"
 
@@ -43,9 +44,8 @@ cli::Command rootSettings() {
 // before the throw, it leaves room for the exception (under 200 bytes) and
 // for the catch that reports it. It is larger than the blocks that glibc
 // keeps apart for requests of their own size, so that the exception can be
-// cut from it, and small enough to leave the heap of a small banner's run
-// within the first piece the system gives (16 KiB cost two more brk calls
-// and 3% of the start-up time).
+// cut from it, and small enough that a small banner's run stays within the
+// first piece of heap that the system gives.
 constexpr std::size_t kExceptionReserve = std::size_t{4} << 10;
 void* exceptionReserve = nullptr;
 

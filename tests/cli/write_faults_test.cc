@@ -147,13 +147,14 @@ TEST(WritesThatTakeNothing, EndEveryOutputWithItsOwnOutcome) {
   };
   const std::string unknownLine = expected::kUnsupportedFlagZzLine;
   const Case cases[] = {
-      {"banner", {}, 1, "", "", 0},
+      {"banner", {}, 1, "", "", 0, ""},
       {"help, first write",
        {"--help"},
        1,
        "",
        "write /dev/stdout: no space left on device\n",
-       0},
+       0,
+       ""},
       {"completion answer",
        {"__complete", "--zz="},
        1,
@@ -166,7 +167,8 @@ TEST(WritesThatTakeNothing, EndEveryOutputWithItsOwnOutcome) {
        WriteSeam::kOtherFd,
        "",
        "Error: write " + debugFile + ": no space left on device\n",
-       1},
+       1,
+       ""},
   };
   setenv("BASH_COMP_DEBUG_FILE", debugFile.c_str(), 1);
   for (const Case& c : cases) {

@@ -48,18 +48,19 @@ struct Case {
   Ending ending;
   // Standard output is /dev/full, so that the run meets a failed write as
   // well: one it reports (the help text's) or one it drops.
-  bool fullStdout = false;
+  bool fullStdout;
 };
 
 const Case kCases[] = {
-    {"banner", {}, false, Ending::kBanner},
-    {"help", {"--help"}, false, Ending::kCommand},
-    {"bad_flag", {"--nope"}, false, Ending::kCommand},
-    {"completion", {"__complete", "-"}, false, Ending::kCompletion},
+    {"banner", {}, false, Ending::kBanner, false},
+    {"help", {"--help"}, false, Ending::kCommand, false},
+    {"bad_flag", {"--nope"}, false, Ending::kCommand, false},
+    {"completion", {"__complete", "-"}, false, Ending::kCompletion, false},
     {"completion_debug_file",
      {"__complete", "--zz="},
      true,
-     Ending::kCompletion},
+     Ending::kCompletion,
+     false},
     {"banner_full", {}, false, Ending::kBanner, true},
     {"help_full", {"--help"}, false, Ending::kCommand, true},
     {"completion_error_full",

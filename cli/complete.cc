@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <utility>
 
 #include "cli/parse.h"
 #include "cli/report.h"
+#include "internal/sys/error.h"
 #include "internal/sys/file.h"
 #include "internal/sys/write.h"
 #include "internal/text/utf8.h"
@@ -280,20 +282,36 @@ sys::Error ReportCompletionError(std::string_view message) {
   line += '\n';
   const char* debugFile = getenv("BASH_COMP_DEBUG_FILE");
   if (debugFile != nullptr && debugFile[0] != '\0') {
+    // Room for the message of a failed append and for its report, set aside
+    // before the append: once the file may hold the line, running out of
+    // memory must not add a report of its own or change the status.
+    constexpr std::string_view kPrefix = "Error: ";
+    std::string error = sys::SystemErrorRoom("write", debugFile, 0);
+    std::string report =
+        sys::SystemErrorRoom("write", debugFile, kPrefix.size() + 1);
     // A debug file that cannot be opened is skipped without a message.
-    sys::AppendOutcome appended = sys::AppendFile(debugFile, line);
-    if (appended.opened && !appended.error.ok()) {
-      return std::move(appended.error);
+    const sys::AppendOutcome appended = sys::AppendFile(debugFile, line);
+    if (appended.opened && appended.writeError != 0) {
+      sys::AppendSystemError(error, "write", debugFile, appended.writeError);
+      report += kPrefix;
+      report += error;
+      report += '\n';
+      // Nothing is left to tell if the report cannot be written either.
+      (void)sys::WriteAll(sys::kStderr, report);
+      return sys::Fail(std::move(error));
     }
   }
   // Completion output to standard error is for people; a failure is ignored.
-  (void)sys::Write(sys::kStderr, line);
+  (void)sys::WriteAll(sys::kStderr, line);
   return {};
 }
 
-sys::Error AnswerCompletionRequest(Command& root,
-                                   std::vector<std::string> requestArgs,
-                                   std::string_view commandWord) {
+namespace {
+
+// Answers the request as AnswerCompletionRequest does, but throws
+// std::bad_alloc when out of memory.
+sys::Error answerRequest(Command& root, std::vector<std::string> requestArgs,
+                         std::string_view commandWord) {
   if (requestArgs.empty()) {
     const Command hidden = hiddenCompleteCommand(root);
     sys::Error error = sys::Fail("requires at least 1 arg(s), only received 0");
@@ -309,16 +327,47 @@ sys::Error AnswerCompletionRequest(Command& root,
   const std::string closing = CompletionEndLine(completion.directive);
   if (!completion.error.ok()) {
     sys::Error reportError = ReportCompletionError(completion.error.message);
-    if (!reportError.ok()) {
-      // The failed debug write ends the request; nothing else is written.
-      (void)sys::Write(sys::kStderr, "Error: " + reportError.message + "\n");
-      return reportError;
-    }
+    // The failed debug write, reported, ends the request; nothing else is
+    // written.
+    if (!reportError.ok()) return reportError;
   }
-  // Failed writes of the answer are ignored: the shell reads what arrives.
-  (void)sys::Write(sys::kStdout, answer);
-  (void)sys::Write(sys::kStderr, closing);
+  // Failed writes of the answer are ignored, and make no message: the shell
+  // reads what arrives.
+  (void)sys::WriteAll(sys::kStdout, answer);
+  (void)sys::WriteAll(sys::kStderr, closing);
   return {};
+}
+
+// Writes the closing line of a request that ends with `directive`, if there
+// is memory for it.
+void writeClosingLine(int directive) {
+  try {
+    (void)sys::WriteAll(sys::kStderr, CompletionEndLine(directive));
+  } catch (const std::exception&) {
+    // Everything the request held is freed by now; without memory even for
+    // this line, it is left out.
+  }
+}
+
+}  // namespace
+
+sys::Error AnswerCompletionRequest(Command& root,
+                                   std::vector<std::string> requestArgs,
+                                   std::string_view commandWord) {
+  try {
+    return answerRequest(root, std::move(requestArgs), commandWord);
+  } catch (const std::exception&) {
+    // Out of memory, or a size beyond what a container holds. Every text of
+    // the answer is made before any of it goes out, so nothing of it has
+    // been written; the shell takes the error directive for a failure.
+    ReportOutOfMemory();
+    writeClosingLine(kDirectiveError);
+    // The message stays empty, since making one could run out of memory
+    // again; the report is written.
+    sys::Error error;
+    error.failed = true;
+    return error;
+  }
 }
 
 }  // namespace cli

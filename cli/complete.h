@@ -54,8 +54,11 @@ std::string CompletionEndLine(int directive);
 
 // Writes "[Debug] [Error] " and `message` as one line to the debug file
 // named by BASH_COMP_DEBUG_FILE, when that is set and can be opened, then to
-// standard error. Returns the error of a failed write to the debug file;
-// writes nothing to standard error in that case.
+// standard error. When the write to the debug file fails, writes instead
+// "Error: ", its message "write PATH: DESCRIPTION" and a newline to
+// standard error and returns that message as the error; the message is made
+// in room set aside before the write, so that running out of memory then
+// adds nothing.
 sys::Error ReportCompletionError(std::string_view message);
 
 // Answers the shell-completion request made with `commandWord`
@@ -64,12 +67,11 @@ sys::Error ReportCompletionError(std::string_view message);
 // directive line ":N" on standard output, then the closing line
 // (CompletionEndLine) on standard error. Fails only when there is no request
 // argument (after the error report with the usage text of the hidden
-// command) or when writing the debug file fails (after "Error: " and the
-// write error on standard error). Every text of the answer is made before
-// its first byte goes out, so out of memory (std::bad_alloc, thrown to the
-// caller) comes before any of it reaches standard output or standard error;
-// only a failed write to the debug file allocates after that file has been
-// written to.
+// command), when writing the debug file fails (after "Error: " and the
+// write error on standard error), or when out of memory: then nothing of
+// the answer has been written, and standard error gets "Error: out of
+// memory", a newline and, when there is memory for it, the closing line of
+// the error directive.
 sys::Error AnswerCompletionRequest(Command& root,
                                    std::vector<std::string> requestArgs,
                                    std::string_view commandWord);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/sys/error.h"
 #include "internal/sys/write.h"
 #include "internal/text/utf8.h"
 
@@ -110,12 +111,17 @@ void PrintHelp(const Command& command) {
   }
   const std::string usage = UsageText(command);
   pieces.push_back(usage);
+  // Room for the message of a failed write and its newline, set aside before
+  // the first piece goes out: telling the failure then allocates nothing, so
+  // running out of memory cannot replace the report or change the status.
+  std::string message = sys::SystemErrorRoom("write", sys::kStdout.path, 1);
   for (std::string_view piece : pieces) {
-    sys::Error error = sys::Write(sys::kStdout, piece);
-    if (!error.ok()) {
-      error.message += '\n';
+    const int errnum = sys::WriteAll(sys::kStdout, piece);
+    if (errnum != 0) {
+      sys::AppendSystemError(message, "write", sys::kStdout.path, errnum);
+      message += '\n';
       // Nothing is left to tell if the message cannot be written either.
-      (void)sys::Write(sys::kStderr, error.message);
+      (void)sys::WriteAll(sys::kStderr, message);
       return;
     }
   }

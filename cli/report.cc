@@ -15,7 +15,12 @@ void ReportError(std::string_view message, const Command& command) {
   report += '\n';
   // The run fails because of the reported error whether or not the report
   // reaches anyone, so a write failure changes nothing.
-  (void)sys::Write(sys::kStderr, report);
+  (void)sys::WriteAll(sys::kStderr, report);
+}
+
+void ReportOutOfMemory() {
+  // A failed write to standard error is dropped, and makes no message.
+  (void)sys::WriteAll(sys::kStderr, "Error: out of memory\n");
 }
 
 }  // namespace cli

@@ -13,6 +13,11 @@ namespace cli {
 // write is ignored.
 void ReportError(std::string_view message, const Command& command);
 
+// Writes "Error: out of memory" and a newline to standard error, for the
+// places that catch running out of memory. Allocates nothing; a failed
+// write is dropped.
+void ReportOutOfMemory();
+
 }  // namespace cli
 
 #endif  // KAVROLIN_CLI_REPORT_H_

@@ -1,50 +1,15 @@
 #include "cli/run.h"
 
 #include <cstddef>
-#include <new>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "cli/complete.h"
 #include "cli/help.h"
 #include "cli/parse.h"
 #include "cli/report.h"
-#include "internal/sys/write.h"
 
 namespace cli {
-
-namespace {
-
-// Writes the closing line of a completion request that ends with
-// `directive`, if there is memory for it.
-void reportCompletionEnd(int directive) {
-  try {
-    (void)sys::Write(sys::kStderr, CompletionEndLine(directive));
-  } catch (const std::bad_alloc&) {
-    // Everything the request held is freed by now, so this is unlikely;
-    // without memory the line is left out.
-  }
-}
-
-// A failed result for a run that ran out of memory. Its message stays empty,
-// since making one could run out of memory again; the report is written.
-sys::Error outOfMemory() {
-  sys::Error error;
-  error.failed = true;
-  return error;
-}
-
-}  // namespace
-
-void ReportOutOfMemory() {
-  try {
-    (void)sys::Write(sys::kStderr, "Error: out of memory\n");
-  } catch (const std::bad_alloc&) {
-    // The message of a failed write needs memory, which may still be short;
-    // a failed write to standard error is dropped either way.
-  }
-}
 
 sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
   // The completion check runs before the help flag exists, so "-h" and
@@ -53,16 +18,7 @@ sys::Error RunCommandLine(Command& root, std::vector<std::string> args) {
     if (args[*word] == kCompleteWord || args[*word] == kCompleteNoDescWord) {
       std::string commandWord = std::move(args[*word]);
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(*word));
-      try {
-        return AnswerCompletionRequest(root, std::move(args), commandWord);
-      } catch (const std::bad_alloc&) {
-        // The request makes all of its answer before writing any of it, so
-        // nothing of it is on standard output or standard error yet; the
-        // shell takes the missing directive line for an error.
-        ReportOutOfMemory();
-        reportCompletionEnd(kDirectiveError);
-        return outOfMemory();
-      }
+      return AnswerCompletionRequest(root, std::move(args), commandWord);
     }
   }
 

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/report.h"
 #include "cli/run.h"
 #include "osint/osint.h"
 
@@ -42,9 +44,8 @@ cli::Command rootSettings() {
 // before the throw, it leaves room for the exception (under 200 bytes) and
 // for the catch that reports it. It is larger than the blocks that glibc
 // keeps apart for requests of their own size, so that the exception can be
-// cut from it, and small enough to leave the heap of a small banner's run
-// within the first piece the system gives (16 KiB cost two more brk calls
-// and 3% of the start-up time).
+// cut from it, and small enough that a small banner's run stays within the
+// first piece of heap that the system gives.
 constexpr std::size_t kExceptionReserve = std::size_t{4} << 10;
 void* exceptionReserve = nullptr;
 
@@ -92,11 +93,14 @@ void Execute(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // The command-line layer has written every message already.
     if (!cli::RunCommandLine(root, std::move(args)).ok()) std::exit(1);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     // Out of memory while making the command, taking or parsing the command
     // line (the banner and completion requests handle their own) ends the
     // run like any other error on it, but with one line, since the usage
-    // text would need memory too.
+    // text would need memory too. The standard library throws nothing here
+    // but std::bad_alloc and, for a size beyond what a container can hold,
+    // std::length_error and its kin, which are the same shortage; catching
+    // them all keeps every one of them from std::terminate.
     cli::ReportOutOfMemory();
     std::exit(1);
   }

@@ -14,10 +14,11 @@ cli::Command& rootCmd();
 // Runs the command line of the process on rootCmd() with the arguments
 // `argv[1..argc)`. Out of memory anywhere in the run, the making of
 // rootCmd() included, that the banner and completion requests do not handle
-// themselves writes "Error: out of memory" and a newline to standard error
-// and ends the process with exit status 1. When the command line fails (its
-// report already written), ends the process with exit status 1; otherwise
-// returns.
+// themselves (any exception of the standard library, which here means a
+// size that memory or a container cannot hold) writes "Error: out of memory"
+// and a newline to standard error and ends the process with exit status 1. When
+// the command line fails (its report already written), ends the process with
+// exit status 1; otherwise returns.
 void Execute(int argc, char** argv);
 
 }  // namespace cmd

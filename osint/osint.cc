@@ -1,6 +1,6 @@
 #include "osint/osint.h"
 
-#include <new>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -22,10 +22,12 @@ void Banner() {
             kBannerColors.begin(), kBannerColors.end()));
     (void)colorError;
     grad.Print(banner);
-  } catch (const std::bad_alloc&) {
-    // A banner, or its coloured text, that does not fit in memory is one
-    // more error of the banner path, dropped like the others. The text is
-    // built whole before its one write, so nothing has been written yet.
+  } catch (const std::exception&) {
+    // A banner, or its coloured text, that does not fit in memory
+    // (std::bad_alloc, or std::length_error for a size beyond any string)
+    // is one more error of the banner path, dropped like the others. The
+    // text is built whole before its one write, so nothing has been written
+    // yet.
   }
 }
 

@@ -28,7 +28,7 @@ void appendColor(std::uint64_t selector, std::string_view hex,
   if (!err.ok()) {
     // The line is the only report a bad colour word gets, and it is not an
     // error for the caller; a failed write of it is dropped too.
-    (void)sys::Write(sys::kStdout, "cant decode hex\n");
+    (void)sys::WriteAll(sys::kStdout, "cant decode hex\n");
     return;
   }
   codes.insert(codes.end(), {selector, 2, rgb.Red, rgb.Green, rgb.Blue});

@@ -1,7 +1,9 @@
 #ifndef KAVROLIN_INTERNAL_SYS_ERROR_H_
 #define KAVROLIN_INTERNAL_SYS_ERROR_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace sys {
@@ -23,6 +25,30 @@ struct [[nodiscard]] Result {
   T value{};
   Error error;
 };
+
+// Returns the short lower-case description of the system error `errnum`
+// ("no space left on device", "broken pipe"): a fixed text for the errors
+// users meet most, so that they read the same on every platform, else the
+// C library's text in lower case, cut to 128 bytes.
+std::string ErrorDescription(int errnum);
+
+// Returns the failed Error "OPERATION PATH: DESCRIPTION" of the system error
+// `errnum`, for example "read txt/banner.txt: is a directory".
+Error SystemError(std::string_view operation, std::string_view path,
+                  int errnum);
+
+// Returns an empty text with room for `extra` bytes beside the message that
+// SystemError makes for `operation` and `path`, whatever the error. Made
+// before an operation whose failure must be told, it lets the message be
+// made afterwards without allocating, when memory may have run out.
+std::string SystemErrorRoom(std::string_view operation, std::string_view path,
+                            std::size_t extra);
+
+// Appends to `text` the message that SystemError makes. Allocates nothing
+// when `text` has the room that SystemErrorRoom set aside for the same
+// operation and path, less at most its `extra` bytes.
+void AppendSystemError(std::string& text, std::string_view operation,
+                       std::string_view path, int errnum);
 
 }  // namespace sys
 

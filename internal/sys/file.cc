@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "internal/sys/error.h"
 #include "internal/sys/write.h"
 
 namespace sys {
@@ -15,6 +16,7 @@ namespace sys {
 namespace {
 
 ReadCall testReadCall = nullptr;
+StatCall testStatCall = nullptr;
 
 // The most that one step of growth adds to the room of a file that is
 // longer than its measured size. Doubling from a small room keeps the calls
@@ -25,6 +27,8 @@ constexpr std::size_t kMostGrowth = std::size_t{8} << 20;
 }  // namespace
 
 void SetReadCallForTesting(ReadCall call) { testReadCall = call; }
+
+void SetStatCallForTesting(StatCall call) { testStatCall = call; }
 
 void ReserveBuffer(std::string& buffer, std::size_t size) {
   buffer.reserve(size);
@@ -67,10 +71,20 @@ Result<std::string> ReadFile(const char* path) {
   // without repeated growth; a file that grows meanwhile is still read whole.
   struct stat info;
   size_t chunk = size_t{64} << 10;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  std::string& buffer = result.value;
+  const int measured =
+      testStatCall == nullptr ? ::fstat(fd, &info) : testStatCall(fd, &info);
+  if (measured == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // The room holds the file and one byte more; a length that the string
+    // cannot hold (a sparse file of 2^63 - 1 bytes) would make reserve throw
+    // std::length_error, so it fails here as a read of a file too large.
+    if (static_cast<std::uintmax_t>(info.st_size) >= buffer.max_size()) {
+      result.error = SystemError("read", path, EFBIG);
+      ::close(fd);
+      return result;
+    }
     chunk = static_cast<size_t>(info.st_size) + 1;
   }
-  std::string& buffer = result.value;
   ReserveBuffer(buffer, chunk);
   size_t used = 0;
   for (;;) {
@@ -120,7 +134,7 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   outcome.opened = true;
   // The descriptor stays non-blocking; Write waits whenever the file has no
   // room, so a reader that is slow still gets the whole line.
-  outcome.error = Write(Stream{fd, path}, bytes);
+  outcome.writeError = WriteAll(Stream{fd, path}, bytes);
   ::close(fd);
   return outcome;
 }

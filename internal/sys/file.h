@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_INTERNAL_SYS_FILE_H_
 #define KAVROLIN_INTERNAL_SYS_FILE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -17,7 +18,10 @@ namespace sys {
 // file is read into a buffer sized once from its length; the rest of one
 // that has grown since it was measured, or of one with no length to tell
 // (a FIFO), is read in calls whose size doubles up to 8 MiB. A terminal is
-// read without becoming the process's controlling terminal.
+// read without becoming the process's controlling terminal. A regular file
+// longer than a string can hold is not read: it fails as
+// "read PATH: file too large", with nothing read. A buffer that the heap
+// cannot give throws std::bad_alloc.
 Result<std::string> ReadFile(const char* path);
 
 // Makes room for `size` bytes in `buffer` with one allocation, keeping its
@@ -28,18 +32,21 @@ Result<std::string> ReadFile(const char* path);
 void ReserveBuffer(std::string& buffer, std::size_t size);
 
 // The outcome of appending to a file: whether the file could be opened, and
-// the error of the write when it was.
+// when it was, the system error number that ended the write (0: none). The
+// error comes as a number, not a message, so that a caller whose failure
+// report must not run out of memory makes the message in room of its own
+// (SystemErrorRoom).
 struct AppendOutcome {
   bool opened = false;
-  Error error;
+  int writeError = 0;
 };
 
 // Opens `path` for writing in append mode, creating it with permissions 0644
 // (less the file-creation mask) when missing, writes `bytes` in one write and
-// closes it. The open never waits: a FIFO without a reader is not opened;
-// nor does it make a terminal the process's controlling terminal.
-// The write waits for a reader that is slow. A write error reads
-// "write PATH: DESCRIPTION".
+// closes it. The open follows symbolic links, as every append-open does. It
+// never waits: a FIFO without a reader is not opened; nor does it make a
+// terminal the process's controlling terminal. The write waits for a reader
+// that is slow. Allocates nothing after the open.
 AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
 
 // Test-only seam. While a call is set, ReadFile makes it in place of ::read,
@@ -48,6 +55,13 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
 // state, restores ::read.
 using ReadCall = ssize_t (*)(int fd, void* data, size_t size);
 void SetReadCallForTesting(ReadCall call);
+
+// Test-only seam beside the one above. While a call is set, ReadFile makes
+// it in place of ::fstat, with the same arguments and contract, so that a
+// test can give a file any length. nullptr, the initial state, restores
+// ::fstat.
+using StatCall = int (*)(int fd, struct stat* info);
+void SetStatCallForTesting(StatCall call);
 
 }  // namespace sys
 

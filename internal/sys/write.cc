@@ -2,38 +2,11 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <string.h>
 #include <unistd.h>
-
-#include <string>
 
 namespace sys {
 
 namespace {
-
-struct ErrnoText {
-  int errnum;
-  const char* text;
-};
-
-// The descriptions users meet most, fixed here so that they read the same on
-// every platform; anything else falls back to the C library's text.
-constexpr ErrnoText kErrnoTexts[] = {
-    {EPIPE, "broken pipe"},
-    {ENOSPC, "no space left on device"},
-    {EBADF, "bad file descriptor"},
-    {EIO, "input/output error"},
-    {EACCES, "permission denied"},
-    {EPERM, "operation not permitted"},
-    {EISDIR, "is a directory"},
-    {ENOENT, "no such file or directory"},
-    {EFBIG, "file too large"},
-    {EDQUOT, "disk quota exceeded"},
-    {EINVAL, "invalid argument"},
-    {EAGAIN, "resource temporarily unavailable"},
-    {ENXIO, "no such device or address"},
-    {ECONNRESET, "connection reset by peer"},
-};
 
 WriteCall testWriteCall = nullptr;
 PollCall testPollCall = nullptr;
@@ -64,28 +37,7 @@ void SetWriteCallForTesting(WriteCall call) { testWriteCall = call; }
 
 void SetPollCallForTesting(PollCall call) { testPollCall = call; }
 
-Error SystemError(std::string_view operation, std::string_view path,
-                  int errnum) {
-  std::string message(operation);
-  message += ' ';
-  message += path;
-  message += ": ";
-  message += ErrorDescription(errnum);
-  return Fail(std::move(message));
-}
-
-std::string ErrorDescription(int errnum) {
-  for (const ErrnoText& entry : kErrnoTexts) {
-    if (entry.errnum == errnum) return entry.text;
-  }
-  std::string text = strerror(errnum);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-Error Write(Stream stream, std::string_view bytes) {
+int WriteAll(Stream stream, std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   // Set when the last wait ended on an error condition (a reader gone, a
@@ -101,20 +53,31 @@ Error Write(Stream stream, std::string_view bytes) {
     if (written < 0) {
       const int errnum = errno;
       if (errnum == EINTR) continue;
-      if (!wouldBlock(errnum) || waitFailed)
-        return SystemError("write", stream.path, errnum);
+      if (!wouldBlock(errnum) || waitFailed) return errnum;
       // A stream left in non-blocking mode by whoever set it up: wait for
       // room, as a blocking write would, then hand over the rest whole.
       const int events = waitWritable(stream.fd);
-      if (events < 0) return SystemError("write", stream.path, errno);
+      if (events < 0) return errno;
       waitFailed = (events & (POLLERR | POLLHUP | POLLNVAL)) != 0;
       continue;
+    }
+    if (written == 0) {
+      // A call that takes nothing and reports nothing would take nothing
+      // again: trying at once would spin for ever. No progress is a failure,
+      // told as the full device that it most often is.
+      return ENOSPC;
     }
     waitFailed = false;
     data += written;
     left -= static_cast<size_t>(written);
   }
-  return {};
+  return 0;
+}
+
+Error Write(Stream stream, std::string_view bytes) {
+  const int errnum = WriteAll(stream, bytes);
+  if (errnum == 0) return {};
+  return SystemError("write", stream.path, errnum);
 }
 
 }  // namespace sys

@@ -32,19 +32,20 @@ inline constexpr Stream kStderr{2, "/dev/stderr"};
 // be; a stream that reports an error while waited for ends the write with
 // the error of the next call (EAGAIN itself when that call still finds no
 // room). Each call asks for at most 1 GiB, so bytes below that go in one
-// call when the stream takes them whole. On failure returns
-// "write PATH: DESCRIPTION", for example
+// call when the stream takes them whole. A call that takes no byte of a
+// non-empty request and reports no error ends the write as a full device
+// does (ENOSPC), since trying again at once would never end. On failure
+// returns "write PATH: DESCRIPTION", for example
 // "write /dev/stdout: no space left on device".
 Error Write(Stream stream, std::string_view bytes);
 
-// Returns the short lower-case description of the system error `errnum`
-// ("no space left on device", "broken pipe").
-std::string ErrorDescription(int errnum);
-
-// Returns the failed Error "OPERATION PATH: DESCRIPTION" of the system error
-// `errnum`, for example "read txt/banner.txt: is a directory".
-Error SystemError(std::string_view operation, std::string_view path,
-                  int errnum);
+// Writes all of `bytes` to `stream` as Write does, but returns only the
+// system error number that ended the write, or 0 when all of it went out,
+// and makes no message: it allocates nothing. For the writes whose failure
+// is dropped, and for those whose message is made in room set aside before
+// them (SystemErrorRoom, AppendSystemError), so that a failed write met when
+// memory has run out still ends the run as it would otherwise.
+int WriteAll(Stream stream, std::string_view bytes);
 
 // Test-only seam. While a call is set, Write makes it in place of ::write,
 // with the same arguments and the same contract: the number of bytes taken,

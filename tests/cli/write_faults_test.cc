@@ -128,4 +128,64 @@ TEST(FailingWrites, StopTheHelpTextAtTheFailedWrite) {
   }
 }
 
+// A write call that takes nothing and reports no error counts as a failed
+// write, told as a full device, and ends its loop at once wherever it
+// stands: the banner drops it, the help text reports it as its write
+// failure, the completion answer drops it, and a debug file that takes
+// nothing ends the request with its report and status 1.
+TEST(WritesThatTakeNothing, EndEveryOutputWithItsOwnOutcome) {
+  clitest::BannerDirectory dir("ab c\n");
+  const std::string debugFile = dir.path() + "/debug";
+  struct Case {
+    const char* name;
+    Args args;
+    int fd;  // the descriptor whose calls take nothing
+    std::string out;
+    std::string err;
+    int status;
+    std::string debug;  // what the debug file holds afterwards
+  };
+  const std::string unknownLine = expected::kUnsupportedFlagZzLine;
+  const Case cases[] = {
+      {"banner", {}, 1, "", "", 0, ""},
+      {"help, first write",
+       {"--help"},
+       1,
+       "",
+       "write /dev/stdout: no space left on device\n",
+       0,
+       ""},
+      {"completion answer",
+       {"__complete", "--zz="},
+       1,
+       "",
+       unknownLine + expected::kClosingDefault,
+       0,
+       unknownLine},
+      {"debug file",
+       {"__complete", "--zz="},
+       WriteSeam::kOtherFd,
+       "",
+       "Error: write " + debugFile + ": no space left on device\n",
+       1,
+       ""},
+  };
+  setenv("BASH_COMP_DEBUG_FILE", debugFile.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(debugFile);
+    cli::Command root = cmd::rootCmd();
+    WriteSeam seam;
+    seam.TakeNothingFrom(c.fd, 1);
+    const sys::Error error = cli::RunCommandLine(root, c.args);
+    EXPECT_EQ(seam.out(), c.out);
+    EXPECT_EQ(seam.err(), c.err);
+    EXPECT_EQ(error.ok() ? 0 : 1, c.status);
+    // One call that took nothing, not one more.
+    EXPECT_EQ(seam.written().tookNothing, 1);
+    EXPECT_EQ(FileContents(debugFile), c.debug);
+  }
+  unsetenv("BASH_COMP_DEBUG_FILE");
+}
+
 }  // namespace

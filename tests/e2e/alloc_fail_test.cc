@@ -2,9 +2,10 @@
 // whose operator new fails the allocations its environment names
 // (kavrolin_alloc_fail, tests/support/alloc_fail_shim.cc): the N-th alone,
 // and every one from the N-th on, for N from 1 to the number of allocations
-// of the run. Each run ends with the run's normal result or with its
-// documented result when out of memory, never by a signal, with two
-// reports or with part of its output and a failing status.
+// of the run, some of them with standard output on a full device as well.
+// Each run ends with the run's normal result or with its documented result
+// when out of memory, never by a signal, with two reports or with part of
+// its output and a failing status.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,17 +46,33 @@ struct Case {
   Args args;
   bool debugFile;  // BASH_COMP_DEBUG_FILE names a file in the scratch dir
   Ending ending;
+  // Standard output is /dev/full, so that the run meets a failed write as
+  // well: one it reports (the help text's) or one it drops.
+  bool fullStdout;
 };
 
 const Case kCases[] = {
-    {"banner", {}, false, Ending::kBanner},
-    {"help", {"--help"}, false, Ending::kCommand},
-    {"bad_flag", {"--nope"}, false, Ending::kCommand},
-    {"completion", {"__complete", "-"}, false, Ending::kCompletion},
+    {"banner", {}, false, Ending::kBanner, false},
+    {"help", {"--help"}, false, Ending::kCommand, false},
+    {"bad_flag", {"--nope"}, false, Ending::kCommand, false},
+    {"completion", {"__complete", "-"}, false, Ending::kCompletion, false},
     {"completion_debug_file",
      {"__complete", "--zz="},
      true,
-     Ending::kCompletion},
+     Ending::kCompletion,
+     false},
+    {"banner_full", {}, false, Ending::kBanner, true},
+    {"help_full", {"--help"}, false, Ending::kCommand, true},
+    {"completion_error_full",
+     {"__complete", "--nope", ""},
+     false,
+     Ending::kCompletion,
+     true},
+    {"completion_error_full_debug_file",
+     {"__complete", "--nope", ""},
+     true,
+     Ending::kCompletion,
+     true},
 };
 
 // The count file of the shim: "allocations A failed F".
@@ -121,6 +138,7 @@ TEST_P(AllocationFailure, EndsTheRunAsDocumented) {
 
   e2e::Run run = e2e::RunOf(c.args, dir.path());
   run.timeoutSeconds = kTimeoutSeconds;
+  if (c.fullStdout) run.out = e2e::Sink::kDevFull;
   if (c.debugFile) run.env.push_back("BASH_COMP_DEBUG_FILE=" + debugFile);
   const e2e::Outcome normal = e2e::RunKavrolin(run);
   const std::string normalDebug = testsupport::FileContents(debugFile);
@@ -136,6 +154,18 @@ TEST_P(AllocationFailure, EndsTheRunAsDocumented) {
   ASSERT_GT(total.allocations, 0u);
   EXPECT_TRUE(sameOutcome(counted, normal)) << describe(counted);
   EXPECT_EQ(testsupport::FileContents(debugFile), normalDebug);
+  // With a working standard output the run allocates nothing once its first
+  // byte is out (the cases above show it), and until then the run on a full
+  // device is the same run: every allocation past that count comes after a
+  // write has failed, and may not change the run's result.
+  std::uint64_t beforeOutput = total.allocations;
+  if (c.fullStdout) {
+    run.out = e2e::Sink::kCapture;
+    (void)e2e::RunKavrolin(run);
+    beforeOutput = readCounts(countFile).allocations;
+    run.out = e2e::Sink::kDevFull;
+    ASSERT_GT(beforeOutput, 0u);
+  }
 
   run.env.push_back(failFrom ? "KAVROLIN_ALLOC_FAIL_FROM=1"
                              : "KAVROLIN_ALLOC_FAIL_FROM=0");
@@ -155,6 +185,10 @@ TEST_P(AllocationFailure, EndsTheRunAsDocumented) {
     const bool outOfMemory = outOfMemoryOutcome(outcome, c.ending);
     EXPECT_TRUE(outOfMemory || sameOutcome(outcome, normal))
         << describe(outcome);
+    if (n > beforeOutput) {
+      EXPECT_TRUE(sameOutcome(outcome, normal))
+          << "after a failed write: " << describe(outcome);
+    }
     // A debug line is written only once every text of the request is made.
     EXPECT_EQ(testsupport::FileContents(debugFile),
               outOfMemory ? "" : normalDebug);

@@ -8,12 +8,14 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,49 @@ TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
   EXPECT_EQ(outcome.err, "");
   ASSERT_EQ(outcome.out.size(), banner.size());
   EXPECT_TRUE(outcome.out == banner);
+}
+
+// A sparse banner file of 2^63 - 1 bytes, the largest length a file can
+// have, which a tmpfs takes without using memory: longer than a string can
+// hold, it is a banner that cannot be read, so nothing is printed and the
+// status stays 0, in the program as linked here and as the dynamic loader
+// starts it. The file is made where a file system takes it (/dev/shm is a
+// tmpfs on Linux), else the case is skipped; the reader's own test gives
+// it the same length through its seam everywhere.
+TEST(LargeBanner, OfTheLargestLengthPrintsNothing) {
+  constexpr off_t kLargest = std::numeric_limits<off_t>::max();
+  std::string dir;
+  for (const std::string& base :
+       {std::string("/dev/shm"),
+        std::filesystem::temp_directory_path().string()}) {
+    std::string pattern = base + "/kavrolin-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) continue;
+    std::filesystem::create_directory(pattern + "/txt");
+    const std::string banner = pattern + "/txt/banner.txt";
+    const int fd = open(banner.c_str(), O_WRONLY | O_CREAT, 0644);
+    const bool made = fd >= 0 && ftruncate(fd, kLargest) == 0;
+    if (fd >= 0) close(fd);
+    if (made) {
+      dir = pattern;
+      break;
+    }
+    std::filesystem::remove_all(pattern);
+  }
+  if (dir.empty()) {
+    GTEST_SKIP() << "no file system here takes a file of 2^63 - 1 bytes";
+  }
+  for (const char* binary : {KAVROLIN_BINARY, KAVROLIN_DYNAMIC_BINARY}) {
+    SCOPED_TRACE(binary);
+    e2e::Run run = e2e::RunOf({}, dir);
+    run.binary = binary;
+    run.timeoutSeconds = 10;
+    const e2e::Outcome outcome = e2e::RunKavrolin(run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // 2^18 four-byte characters and "!", a megabyte: the step is exactly 2^-20,

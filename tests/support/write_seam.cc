@@ -19,6 +19,8 @@ struct State {
   int failFd = -1;
   int failFrom = 0;
   int failErrno = 0;
+  int nothingFd = 0;
+  int nothingFrom = 0;
   int wouldBlockEvery = 0;
   int wouldBlockStdoutFrom = 0;
   int wouldBlockStdoutCount = 0;
@@ -38,6 +40,19 @@ ssize_t seamWrite(int fd, const void* data, size_t size) {
   if (state.failFrom > 0 && fd == state.failFd && callForFd >= state.failFrom) {
     errno = state.failErrno;
     return -1;
+  }
+  const bool nothingForFd =
+      fd == state.nothingFd ||
+      (state.nothingFd == WriteSeam::kOtherFd && fd != 1 && fd != 2);
+  if (state.nothingFrom > 0 && nothingForFd && callForFd >= state.nothingFrom) {
+    // The bound that ends a writer which spins on calls that take nothing.
+    constexpr int kMostNothing = 100;
+    if (w.tookNothing + 1 >= kMostNothing) {
+      errno = EIO;
+      return -1;
+    }
+    ++w.tookNothing;
+    return 0;
   }
   if ((state.wouldBlockEvery > 0 && state.calls % state.wouldBlockEvery == 0) ||
       (state.wouldBlockStdoutFrom > 0 && fd == 1 &&
@@ -108,6 +123,11 @@ void WriteSeam::FailFrom(int fd, int call, int errnum) {
   state.failFd = fd;
   state.failFrom = call;
   state.failErrno = errnum;
+}
+
+void WriteSeam::TakeNothingFrom(int fd, int call) {
+  state.nothingFd = fd;
+  state.nothingFrom = call;
 }
 
 void WriteSeam::WouldBlockEvery(int every) { state.wouldBlockEvery = every; }

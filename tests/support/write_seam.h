@@ -19,6 +19,7 @@ struct Written {
   int shortened = 0;    // calls that took fewer bytes than offered
   int wouldBlock = 0;   // calls failed with EAGAIN
   int waits = 0;        // waits for room on standard output or error
+  int tookNothing = 0;  // calls that returned 0 (TakeNothingFrom)
 };
 
 // Takes over the write call of sys::Write while it lives, and the wait for
@@ -51,6 +52,16 @@ class WriteSeam {
   // call for it fails with `errnum` and takes nothing.
   void FailFrom(int fd, int call, int errnum);
   void FailStdoutFrom(int call, int errnum) { FailFrom(1, call, errnum); }
+
+  // Stands for every descriptor but standard output and standard error (the
+  // debug file) where a descriptor is asked for below.
+  static constexpr int kOtherFd = -1;
+
+  // From the `call`-th call for descriptor `fd` on (counting from 1), every
+  // call for it takes nothing and reports no error: it returns 0. So that a
+  // writer which tries again at once ends instead of spinning, the 100th
+  // such call and every one after it fail with EIO instead.
+  void TakeNothingFrom(int fd, int call);
 
   // Every `every`-th call, counted over all descriptors, fails with EAGAIN
   // as a full stream in non-blocking mode does, and the calls between find

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/support/scratch_dir.h"
@@ -144,6 +147,39 @@ TEST(ReadFile, GoesOnAfterAnInterruptedRead) {
   EXPECT_EQ(readLog.interrupted, 1);
   EXPECT_EQ(read.size(), bytes.size());
   EXPECT_TRUE(read == bytes);
+}
+
+// The length that the stat seam below reports for every file.
+off_t statLength = 0;
+
+int seamStat(int fd, struct stat* info) {
+  const int result = ::fstat(fd, info);
+  info->st_size = statLength;
+  return result;
+}
+
+// A file longer than a string can hold, as a sparse file of 2^63 - 1 bytes
+// on a tmpfs is, fails as a read of a file too large before any byte is
+// read or any room asked for, where reserving room for it would throw.
+TEST(ReadFile, FailsOnAFileLongerThanAStringHolds) {
+  const ScratchDir dir;
+  const std::string path = scratchFile(dir, "banner", "ab c\n");
+  std::vector<off_t> lengths = {std::numeric_limits<off_t>::max()};
+  const std::size_t most = std::string().max_size();
+  if (most <= static_cast<std::uintmax_t>(std::numeric_limits<off_t>::max())) {
+    lengths.push_back(static_cast<off_t>(most));
+  }
+  sys::SetStatCallForTesting(seamStat);
+  for (const off_t length : lengths) {
+    SCOPED_TRACE(length);
+    statLength = length;
+    ReadSeam seam;
+    auto [read, err] = sys::ReadFile(path.c_str());
+    EXPECT_EQ(err.message, "read " + path + ": file too large");
+    EXPECT_EQ(read, "");
+    EXPECT_EQ(readLog.calls, 0);
+  }
+  sys::SetStatCallForTesting(nullptr);
 }
 
 TEST(ReadFile, ReportsAFileThatCannotBeRead) {

@@ -68,6 +68,36 @@ TEST(Write, NamesTheStreamAndTheErrorOfAFailedCall) {
   }
 }
 
+// A call that takes nothing of a non-empty request and reports no error
+// ends the write as a full device would, after that one call: trying again
+// at once would take nothing for ever. What earlier calls took stays.
+TEST(Write, EndsAtACallThatTakesNothing) {
+  struct Case {
+    sys::Stream stream;
+    int nothingFrom;  // the first call for the stream that takes nothing
+    std::string taken;
+    std::string message;
+  };
+  const Case cases[] = {
+      {sys::kStdout, 1, "", "write /dev/stdout: no space left on device"},
+      {sys::kStderr, 3, "abcd", "write /dev/stderr: no space left on device"},
+      {sys::Stream{1, "/tmp/debug"}, 2, "ab",
+       "write /tmp/debug: no space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteSeam seam;
+    seam.TakeAtMost(2);
+    seam.TakeNothingFrom(c.stream.fd, c.nothingFrom);
+    const sys::Error error = sys::Write(c.stream, "abcdefgh");
+    EXPECT_FALSE(error.ok());
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(c.stream.fd == 1 ? seam.out() : seam.err(), c.taken);
+    EXPECT_EQ(seam.written().tookNothing, 1);
+    EXPECT_EQ(seam.calls(), c.nothingFrom);
+  }
+}
+
 // A full stream in non-blocking mode answers EAGAIN. The write waits for
 // room once for each such answer, not in a loop of calls, and goes on where
 // it stopped, so the bytes arrive whole and in order.

@@ -1,0 +1,49 @@
+#include "internal/sys/error.h"
+
+#include <errno.h>
+
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+TEST(SystemError, NamesTheOperationThePathAndTheError) {
+  struct Case {
+    int errnum;
+    std::string message;
+  };
+  const Case cases[] = {
+      {ENOSPC, "write /dev/stdout: no space left on device"},
+      {EFBIG, "write /dev/stdout: file too large"},
+      {EPIPE, "write /dev/stdout: broken pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const sys::Error error = sys::SystemError("write", "/dev/stdout", c.errnum);
+    EXPECT_FALSE(error.ok());
+    EXPECT_EQ(error.message, c.message);
+  }
+}
+
+// The room set aside before a write holds the message of whatever error
+// the write meets, and the extra bytes beside it, without growing: making
+// the message then asks for no memory. Every error number the C library
+// knows, and numbers it does not, whose text names the number.
+TEST(SystemErrorRoom, HoldsTheMessageOfEveryError) {
+  const std::string path = "/home/user/a rather long path/to the debug file";
+  for (int errnum = -1; errnum <= 200; ++errnum) {
+    SCOPED_TRACE(errnum);
+    std::string text = sys::SystemErrorRoom("write", path, 8);
+    const std::size_t room = text.capacity();
+    text += "Error: ";
+    sys::AppendSystemError(text, "write", path, errnum);
+    text += '\n';
+    EXPECT_EQ(text.capacity(), room);
+    EXPECT_EQ(text, "Error: " +
+                        sys::SystemError("write", path, errnum).message + "\n");
+    EXPECT_FALSE(sys::ErrorDescription(errnum).empty());
+  }
+}
+
+}  // namespace

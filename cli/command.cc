@@ -6,6 +6,18 @@
 
 namespace cli {
 
+std::string Flag::Label() const {
+  std::string label;
+  if (shorthand != '\0') {
+    label += '-';
+    label += shorthand;
+    label += ", ";
+  }
+  label += "--";
+  label += name;
+  return label;
+}
+
 Flag& FlagSet::AddBool(std::string name, char shorthand, bool defaultValue,
                        std::string usage) {
   Flag flag;

@@ -67,8 +67,8 @@ std::vector<const Flag*> FlagSet::VisibleByName() const {
 }
 
 std::string_view Command::Name() const {
-  std::string_view use_view = use;
-  return use_view.substr(0, use_view.find(' '));
+  std::string_view useView = use;
+  return useView.substr(0, useView.find(' '));
 }
 
 void AddHelpFlag(Command& command) {

@@ -6,6 +6,18 @@
 
 namespace cli {
 
+std::string Flag::Label() const {
+  std::string label;
+  if (shorthand != '\0') {
+    label += '-';
+    label += shorthand;
+    label += ", ";
+  }
+  label += "--";
+  label += name;
+  return label;
+}
+
 Flag& FlagSet::AddBool(std::string name, char shorthand, bool defaultValue,
                        std::string usage) {
   Flag flag;
@@ -55,8 +67,8 @@ std::vector<const Flag*> FlagSet::VisibleByName() const {
 }
 
 std::string_view Command::Name() const {
-  std::string_view use_view = use;
-  return use_view.substr(0, use_view.find(' '));
+  std::string_view useView = use;
+  return useView.substr(0, useView.find(' '));
 }
 
 void AddHelpFlag(Command& command) {

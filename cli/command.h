@@ -21,6 +21,10 @@ struct Flag {
   bool changed = false;      // set by the first assignment on the command line
   std::string usage;
   bool hidden = false;
+
+  // Returns how the flag is named in messages and help listings:
+  // "-t, --toggle", or "--name" for a flag without a shorthand.
+  std::string Label() const;
 };
 
 // A command's flag table: records looked up by exact long name or shorthand.

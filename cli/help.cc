@@ -16,15 +16,8 @@ namespace {
 // for a flag without a shorthand, so that the long names line up. A boolean
 // flag shows no value word.
 std::string nameColumn(const Flag& flag) {
-  std::string column;
-  if (flag.shorthand != '\0') {
-    column += "  -";
-    column += flag.shorthand;
-    column += ", --";
-  } else {
-    column += "      --";
-  }
-  column += flag.name;
+  std::string column = flag.shorthand != '\0' ? "  " : "      ";
+  column += flag.Label();
   return column;
 }
 

@@ -13,20 +13,6 @@ constexpr std::string_view kTrueTexts[] = {"1",    "t",    "T",
 constexpr std::string_view kFalseTexts[] = {"0",     "f",     "F",
                                             "false", "FALSE", "False"};
 
-// Returns how a flag is named in messages: "-t, --toggle", or "--name" for a
-// flag without a shorthand.
-std::string flagLabel(const Flag& flag) {
-  std::string label;
-  if (flag.shorthand != '\0') {
-    label += '-';
-    label += flag.shorthand;
-    label += ", ";
-  }
-  label += "--";
-  label += flag.name;
-  return label;
-}
-
 // Converts `value` for `flag` and, on success, stores it and marks the flag
 // changed.
 sys::Error assign(Flag& flag, std::string_view value) {
@@ -36,7 +22,7 @@ sys::Error assign(Flag& flag, std::string_view value) {
     std::string message = "invalid argument ";
     message += QuoteText(value);
     message += " for ";
-    message += QuoteText(flagLabel(flag));
+    message += QuoteText(flag.Label());
     message += " flag: ";
     message += error.message;
     return sys::Fail(std::move(message));

@@ -1,6 +1,6 @@
 #include "cli/quote.h"
 
-#include "cli/printable.h"
+#include "internal/text/printable.h"
 #include "internal/text/utf8.h"
 
 namespace cli {
@@ -27,7 +27,7 @@ void appendQuotedRune(std::string& out, char32_t value, char quote) {
     out += static_cast<char>(value);
     return;
   }
-  if (IsPrintable(value)) {
+  if (text::IsPrintable(value)) {
     text::AppendRune(out, value);
     return;
   }

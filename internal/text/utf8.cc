@@ -4,7 +4,7 @@ namespace text {
 
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ Rune DecodeRune(std::string_view s) {
   if (s.size() < size) return {kReplacementCharacter, 1};
   for (size_t i = 1; i < size; ++i) {
     const unsigned char byte = static_cast<unsigned char>(s[i]);
-    if (!IsContinuation(byte)) return {kReplacementCharacter, 1};
+    if (!isContinuation(byte)) return {kReplacementCharacter, 1};
     value = (value << 6) | (byte & 0x3F);
   }
   if (value < minimum || value > 0x10FFFF ||

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "cli/command.h"
-#include "cli/run.h"
 #include "cmd/root.h"
 #include "gtest/gtest.h"
 #include "tests/support/capture.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/in_process.h"
 
 namespace {
 
@@ -34,15 +34,17 @@ TEST(UsageText, ShowsRecordedDefaultsNotCurrentValues) {
   EXPECT_EQ(cli::UsageText(root), kUsage);
 }
 
+// The hidden completion command lives only inside a request, so its usage
+// text (the parent's name, the aliases, no flags mark) is checked where a
+// request shows it: the report of a request without words.
 TEST(UsageText, CompletionCommandHasAliasesAndNoFlagsMark) {
-  const cli::Command root = runningRoot();
-  cli::Command complete;
-  complete.use = "__complete [command-line]";
-  complete.aliases = {"__completeNoDesc"};
-  complete.disableFlagsInUseLine = true;
-  complete.parent = &root;
-  cli::AddHelpFlag(complete);
-  EXPECT_EQ(cli::UsageText(complete), expected::kHiddenCompleteUsage);
+  for (const char* word : {"__complete", "__completeNoDesc"}) {
+    SCOPED_TRACE(word);
+    const testsupport::InProcessRun run = testsupport::RunInProcess({word});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, expected::kHiddenCompleteReport);
+    EXPECT_EQ(run.status, 1);
+  }
 }
 
 TEST(UsageText, InvocationLineCarriesFlagsMarkOnlyWhereItBelongs) {

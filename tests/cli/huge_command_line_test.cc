@@ -25,8 +25,8 @@ using expected::kBannerAb;
 using expected::kUsage;
 
 using Args = std::vector<std::string>;
-using clitest::InProcessRun;
-using clitest::RunInProcess;
+using testsupport::InProcessRun;
+using testsupport::RunInProcess;
 
 constexpr std::size_t kMillion = 1000000;
 constexpr std::size_t kThousand = 1000;
@@ -37,7 +37,7 @@ class HugeCommandLine : public testing::Test {
   HugeCommandLine() : dir_("ab") { alarm(kDeadlineSeconds); }
   ~HugeCommandLine() override { alarm(0); }
 
-  clitest::BannerDirectory dir_;
+  testsupport::BannerDirectory dir_;
 };
 
 // A list of `count` arguments that sets and clears the toggle in turn, with

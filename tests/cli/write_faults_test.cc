@@ -23,16 +23,16 @@ using expected::kDescription;
 using expected::kUsage;
 
 using Args = std::vector<std::string>;
-using clitest::InProcessRun;
-using clitest::RunInProcess;
 using testsupport::FileContents;
+using testsupport::InProcessRun;
+using testsupport::RunInProcess;
 using testsupport::WriteSeam;
 
 // Every output of a run comes out byte for byte as without the faults: the
 // output helper takes up cut writes where they stopped and repeats
 // interrupted ones.
 TEST(ChoppedWrites, LeaveEveryOutputAsInANormalRun) {
-  clitest::BannerDirectory dir("ab c\n\xe2\x96\x88\xff");
+  testsupport::BannerDirectory dir("ab c\n\xe2\x96\x88\xff");
   const std::string debugFile = dir.path() + "/debug";
   struct Case {
     const char* name;
@@ -134,7 +134,7 @@ TEST(FailingWrites, StopTheHelpTextAtTheFailedWrite) {
 // failure, the completion answer drops it, and a debug file that takes
 // nothing ends the request with its report and status 1.
 TEST(WritesThatTakeNothing, EndEveryOutputWithItsOwnOutcome) {
-  clitest::BannerDirectory dir("ab c\n");
+  testsupport::BannerDirectory dir("ab c\n");
   const std::string debugFile = dir.path() + "/debug";
   struct Case {
     const char* name;

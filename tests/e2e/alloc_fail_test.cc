@@ -20,6 +20,7 @@
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ class AllocationFailure
 TEST_P(AllocationFailure, EndsTheRunAsDocumented) {
   const Case& c = kCases[std::get<0>(GetParam())];
   const bool failFrom = std::get<1>(GetParam());
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   // 2 KiB, the size of a banner at every shell start.
   dir.WriteBanner(e2e::GeneratedBanner(2048));
   const std::string countFile = dir.path() + "/count";

@@ -7,6 +7,7 @@
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(Banner, PrintsTheFileAlongTheGradient) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::ScratchDir dir;
+    testsupport::ScratchDir dir;
     dir.WriteBanner(c.banner);
     e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
     EXPECT_EQ(outcome.out, c.out);
@@ -40,11 +41,11 @@ TEST(Banner, PrintsTheFileAlongTheGradient) {
 }
 
 TEST(Banner, PrintsNothingWithoutAReadableFile) {
-  e2e::ScratchDir missing;
-  e2e::ScratchDir directory;
+  testsupport::ScratchDir missing;
+  testsupport::ScratchDir directory;
   std::filesystem::create_directories(std::filesystem::path(directory.path()) /
                                       "txt" / "banner.txt");
-  for (const e2e::ScratchDir* dir : {&missing, &directory}) {
+  for (const testsupport::ScratchDir* dir : {&missing, &directory}) {
     SCOPED_TRACE(dir->path());
     e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir->path()));
     EXPECT_EQ(outcome.out, "");

@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/trace.h"
 
 namespace {
@@ -42,7 +43,7 @@ class CommandLine : public testing::Test {
     expectRun(args, "", ErrorReport(message), 1);
   }
 
-  e2e::ScratchDir dir_;
+  testsupport::ScratchDir dir_;
 };
 
 TEST_F(CommandLine, AcceptedArgumentsPrintTheBanner) {

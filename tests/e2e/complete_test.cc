@@ -11,6 +11,7 @@
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
       // Flags before the command word take part as preceding words.
       {{"--help", "x", "__complete", "-"}, ":4\n", "", kClosingNoFileComp},
   };
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner("ab");  // a request never prints it
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -85,7 +86,7 @@ TEST(CompletionRequest, AnswersWithCandidatesAndADirective) {
 }
 
 TEST(CompletionRequest, WithoutAWordReportsTheHiddenCommandsUsage) {
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   for (const char* word : {"__complete", "__completeNoDesc"}) {
     SCOPED_TRACE(word);
     e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({word}, dir.path()));
@@ -101,7 +102,7 @@ TEST(CompletionRequest, ActiveHelpSettingsChangeNothing) {
       {"COMPLETION_ACTIVE_HELP=0"},
       {"COMPLETION_ACTIVE_HELP=1", "KAVROLIN_ACTIVE_HELP=0"},
   };
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   for (const std::vector<std::string>& env : envs) {
     SCOPED_TRACE(::testing::PrintToString(env));
     e2e::Run run = e2e::RunOf({"__complete", "--t"}, dir.path());
@@ -121,7 +122,7 @@ class DebugFile : public ::testing::Test {
     return e2e::RunKavrolin(run);
   }
 
-  e2e::ScratchDir dir_;
+  testsupport::ScratchDir dir_;
   std::filesystem::path file_ = std::filesystem::path(dir_.path()) / "debug";
 };
 

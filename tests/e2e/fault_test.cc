@@ -23,6 +23,7 @@
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"no words, stderr broken, SIGPIPE ignored", empty, kCapture, kBroken,
        true, "", "", 1},
   };
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +173,7 @@ TEST(FailingStreams, ClosedStdoutKeepsTheAnswerOutOfTheDebugFile) {
                            {Sink::kClosed, Sink::kDevFull}};
   for (const auto& sink : sinks) {
     SCOPED_TRACE(static_cast<int>(sink[1]));
-    e2e::ScratchDir dir;
+    testsupport::ScratchDir dir;
     const std::filesystem::path file =
         std::filesystem::path(dir.path()) / "debug";
     e2e::Run run = e2e::RunOf({"__complete", "--zz="}, dir.path());
@@ -317,7 +318,7 @@ class SharedScratch : public testing::Test {
     return std::filesystem::path(dir_.path()) / relative;
   }
 
-  e2e::ScratchDir dir_;
+  testsupport::ScratchDir dir_;
 };
 
 using UnreadableBanner = SharedScratch;
@@ -364,7 +365,7 @@ TEST_F(UnwritableDebugFile, IsSkipped) {
 // Each failing request appends its own line after what the file held; the
 // file keeps its permissions.
 TEST(DebugFileAppends, KeepEarlierContentAndTheOrderOfRequests) {
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   const std::filesystem::path file =
       std::filesystem::path(dir.path()) / "debug";
   dir.WriteFile("debug", "earlier line\n");
@@ -398,7 +399,7 @@ TEST(DebugFileAppends, KeepEarlierContentAndTheOrderOfRequests) {
 TEST(LargeBanner, OfOneNonSpaceByteIsPrintedUnchanged) {
   std::string banner(std::size_t{64} << 20, ' ');
   banner.insert(banner.size() / 2, "\xff");
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner(banner);
   const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);
@@ -455,7 +456,7 @@ TEST(LargeBanner, OfTheLargestLengthPrintsNothing) {
 // every one of them at an exact position.
 TEST(LargeBanner, OfAMegabyteIsColoredExactlyAlongTheFirstQuarter) {
   const e2e::ExactBanner banner = e2e::QuarterWayBanner(18);
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner(banner.text);
   const e2e::Outcome outcome = e2e::RunKavrolin(e2e::RunOf({}, dir.path()));
   EXPECT_EQ(outcome.status, 0);

@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr unsigned kTimeoutSeconds = 60;
 // into a terminal, whose buffer takes a few KiB at a time: every byte of a
 // blocking run arrives, in order, and the run ends as it does there.
 TEST(NonBlockingStdout, GetsAllOfALargeBanner) {
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner(e2e::GeneratedBanner(std::size_t{256} << 10));
   e2e::Run blocking = e2e::RunOf({}, dir.path());
   blocking.timeoutSeconds = kTimeoutSeconds;
@@ -65,7 +66,7 @@ TEST(NonBlockingStdout, GetsAllOfALargeBanner) {
 // The help text, an error report and a completion answer into streams that
 // are full and read late: each comes out whole.
 TEST(NonBlockingStreams, GetEveryOtherOutputWhole) {
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner("ab");
   // Both streams full when the program starts, and read 300 ms later.
   const auto lateRun = [&dir](Args args) {

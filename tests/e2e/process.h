@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
-
 namespace e2e {
 
 // How a standard stream of the child is set up.
@@ -98,10 +96,6 @@ ExactBanner QuarterWayBanner(unsigned log2Characters);
 // master side's descriptor (close-on-exec) and sets `slavePath` to the path
 // of the slave side, or returns -1 after a test failure.
 int OpenRawPty(std::string& slavePath);
-
-// A fresh temporary directory with path(), WriteFile and WriteBanner,
-// removed with everything in it on destruction.
-using ScratchDir = testsupport::ScratchDir;
 
 }  // namespace e2e
 

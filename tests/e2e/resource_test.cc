@@ -21,6 +21,7 @@
 #include "gtest/gtest.h"
 #include "tests/e2e/process.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 // a child that hangs.
 constexpr unsigned kTimeoutSeconds = 10;
 
-std::string pathIn(const e2e::ScratchDir& dir, const char* relative) {
+std::string pathIn(const testsupport::ScratchDir& dir, const char* relative) {
   return (std::filesystem::path(dir.path()) / relative).string();
 }
 
@@ -62,7 +63,7 @@ TEST(OutOfMemory, OnTheBannerPathPrintsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::filesystem::create_directories(pathIn(dir, "txt"));
     c.make(pathIn(dir, "txt/banner.txt"));
     e2e::Run run = e2e::RunOf({}, dir.path());
@@ -101,7 +102,7 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
       {"positional arguments", many, expected::kOutOfMemoryReport},
       {"a completion request", completion, expected::kOutOfMemoryClosing},
   };
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner("ab");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +134,7 @@ TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
   const std::string report =
       std::string(expected::kErrorPrefix) + "unknown flag: --nope\n";
   const std::string outOfMemory = expected::kOutOfMemoryReport;
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   int outOfMemoryRuns = 0;
   // Runs the program under `limit`; returns 1 for the whole report, 0 for
   // the out-of-memory line, -1 when the loader failed, after checking that
@@ -183,7 +184,7 @@ TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
     GTEST_SKIP() << reason;
   }
   const e2e::ExactBanner banner = e2e::QuarterWayBanner(22);
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   dir.WriteBanner(banner.text);
   e2e::Run run = e2e::RunOf({}, dir.path());
   run.addressSpaceLimit = 240 * kMiB;
@@ -241,7 +242,7 @@ e2e::Run completionRun(const std::string& dir, const std::string& debugFile,
 // skipped like any debug file that cannot be opened: the request is answered
 // at once, not when a reader comes.
 TEST(DebugFileFifo, WithoutAReaderIsSkipped) {
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   const std::string fifo = pathIn(dir, "debug");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const e2e::Outcome outcome = e2e::RunKavrolin(
@@ -257,7 +258,7 @@ TEST(DebugFileFifo, WithoutAReaderIsSkipped) {
 // though the line is larger than a pipe holds: the program waits for the
 // reader instead of giving up when the pipe is full.
 TEST(DebugFileFifo, WithASlowReaderGetsTheWholeLine) {
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   const std::string fifo = pathIn(dir, "debug");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -310,7 +311,7 @@ TEST(BannerFifo, IsPrintedWholeHoweverTheWriterFeedsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::ScratchDir dir;
+    testsupport::ScratchDir dir;
     std::filesystem::create_directories(pathIn(dir, "txt"));
     const std::string fifo = pathIn(dir, "txt/banner.txt");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -380,7 +381,7 @@ TEST(BannerTerminal, IsReadWithoutBecomingTheControllingTerminal) {
   // Kept by the test to see when the program has taken the input.
   const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
-  e2e::ScratchDir dir;
+  testsupport::ScratchDir dir;
   std::filesystem::create_directories(pathIn(dir, "txt"));
   ASSERT_EQ(symlink(slavePath.c_str(), pathIn(dir, "txt/banner.txt").c_str()),
             0);

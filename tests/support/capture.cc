@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace testsupport {
 
 namespace {
@@ -12,9 +14,7 @@ namespace {
 // Opens an unlinked temporary file for reading and writing; a test that
 // cannot have one ends at once.
 int temporaryFile() {
-  const char* tmp = getenv("TMPDIR");
-  std::string path = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
-  path += "/kavrolin-capture-XXXXXX";
+  std::string path = TemporaryPath("kavrolin-capture-XXXXXX");
   const int fd = mkstemp(path.data());
   if (fd < 0) {
     (void)write(2, "mkstemp failed\n", 15);  // about to abort

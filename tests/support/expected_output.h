@@ -78,13 +78,11 @@ inline constexpr char kFlagListing[] = KAVROLIN_EXPECTED_FLAG_LISTING;
 inline constexpr char kHelp[] =
     KAVROLIN_EXPECTED_DESCRIPTION "\n\n" KAVROLIN_EXPECTED_USAGE;
 
-// The usage text of the hidden completion command.
-inline constexpr char kHiddenCompleteUsage[] = KAVROLIN_EXPECTED_COMPLETE_USAGE;
-
 // What every error report starts with, before its message.
 inline constexpr char kErrorPrefix[] = KAVROLIN_EXPECTED_ERROR_PREFIX;
 
-// The error report of a completion request without any word.
+// The error report of a completion request without any word: the message,
+// then the usage text of the hidden completion command.
 inline constexpr char kHiddenCompleteReport[] = KAVROLIN_EXPECTED_ERROR_PREFIX
     "requires at least 1 arg(s), only received "
     "0\n" KAVROLIN_EXPECTED_COMPLETE_USAGE "\n";

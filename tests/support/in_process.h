@@ -50,11 +50,4 @@ InProcessRun RunInProcess(std::vector<std::string> args,
 
 }  // namespace testsupport
 
-// The names the command-line unit tests use.
-namespace clitest {
-using testsupport::BannerDirectory;
-using testsupport::InProcessRun;
-using testsupport::RunInProcess;
-}  // namespace clitest
-
 #endif  // KAVROLIN_TESTS_SUPPORT_IN_PROCESS_H_

@@ -18,12 +18,17 @@ namespace {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
+std::string TemporaryPath(std::string_view name) {
   std::error_code error;
-  std::string pattern =
-      (std::filesystem::temp_directory_path(error) / "kavrolin-test-XXXXXX")
-          .string();
-  if (error || mkdtemp(pattern.data()) == nullptr) {
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path(error);
+  if (error) giveUp("cannot find the temporary directory: " + error.message());
+  return (directory / name).string();
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = TemporaryPath("kavrolin-test-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) {
     giveUp("cannot make a scratch directory " + pattern);
   }
   path_ = pattern;

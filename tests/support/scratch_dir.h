@@ -6,6 +6,12 @@
 
 namespace testsupport {
 
+// Returns the path of `name` in the temporary directory ($TMPDIR, else /tmp,
+// as std::filesystem::temp_directory_path finds it), for mkdtemp or mkstemp
+// to fill in the XXXXXX at its end. A test whose temporary directory cannot
+// be found ends at once with a message.
+std::string TemporaryPath(std::string_view name);
+
 // A fresh directory of its own under the temporary directory ($TMPDIR, else
 // /tmp), removed with everything in it on destruction, so that tests running
 // at the same time never share a path. A test that cannot make it, or write

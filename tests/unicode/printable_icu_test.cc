@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "cli/printable.h"
 #include "gtest/gtest.h"
+#include "internal/text/printable.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(IsPrintable, AgreesWithIcuForEveryCodePoint) {
   int mismatches = 0;
   for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
     const bool expected = icuPrintable(c);
-    if (cli::IsPrintable(static_cast<char32_t>(c)) != expected) {
+    if (text::IsPrintable(static_cast<char32_t>(c)) != expected) {
       // Name a few mismatches rather than flooding the output.
       if (++mismatches <= 20) {
         ADD_FAILURE() << "U+" << std::hex << c << ": ICU says "
@@ -67,7 +67,7 @@ TEST(IsPrintable, AgreesWithIcuForEveryCodePoint) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-  EXPECT_FALSE(cli::IsPrintable(0x110000));
+  EXPECT_FALSE(text::IsPrintable(0x110000));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cli/printable.h"
+#include "internal/text/printable.h"
 
 #include "gtest/gtest.h"
 
@@ -34,7 +34,7 @@ TEST(IsPrintable, FollowsTheGeneralCategory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.value));
-    EXPECT_EQ(cli::IsPrintable(c.value), c.printable);
+    EXPECT_EQ(text::IsPrintable(c.value), c.printable);
   }
 }
 

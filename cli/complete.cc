@@ -1,9 +1,8 @@
 #include "cli/complete.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -182,7 +181,7 @@ bool completeEmptyFlagName(Command& root, std::string_view& currentWord,
 // Returns the active-help setting: the global variable's value when it is
 // "0", else the program's own variable, empty when unset.
 std::string activeHelpSetting(const Command& root) {
-  const char* global = getenv(kGlobalActiveHelpVariable);
+  const char* global = std::getenv(kGlobalActiveHelpVariable);
   if (global != nullptr && std::string_view(global) == "0") return "0";
   std::string variable;
   for (char c : root.Name()) {
@@ -191,7 +190,7 @@ std::string activeHelpSetting(const Command& root) {
     variable += c;
   }
   variable += "_ACTIVE_HELP";
-  const char* own = getenv(variable.c_str());
+  const char* own = std::getenv(variable.c_str());
   return own == nullptr ? "" : own;
 }
 
@@ -280,7 +279,7 @@ sys::Error ReportCompletionError(std::string_view message) {
   std::string line = "[Debug] [Error] ";
   line += message;
   line += '\n';
-  const char* debugFile = getenv("BASH_COMP_DEBUG_FILE");
+  const char* debugFile = std::getenv("BASH_COMP_DEBUG_FILE");
   if (debugFile != nullptr && debugFile[0] != '\0') {
     // Room for the message of a failed append and for its report, set aside
     // before the append: once the file may hold the line, running out of

@@ -1,7 +1,7 @@
 #include "internal/sys/error.h"
 
-#include <errno.h>
-#include <string.h>
+#include <cerrno>
+#include <cstring>
 
 namespace sys {
 
@@ -42,7 +42,7 @@ void appendDescription(std::string& text, int errnum) {
       return;
     }
   }
-  const char* system = strerror(errnum);
+  const char* system = std::strerror(errnum);
   for (std::size_t k = 0; k < kMostDescriptionBytes && system[k] != '\0'; ++k) {
     char c = system[k];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -1,8 +1,9 @@
 #include "internal/sys/write.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace sys {
 

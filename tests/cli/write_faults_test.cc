@@ -1,9 +1,9 @@
 // Output under writes that are cut short, interrupted or failing, made by
 // the output helper's write seam, for every outcome of a run.
 
-#include <errno.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -3,13 +3,13 @@
 // space, command lines too large for it, debug files and banner files that
 // are FIFOs or terminals.
 
-#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

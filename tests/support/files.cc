@@ -1,8 +1,9 @@
 #include "tests/support/files.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace testsupport {
 

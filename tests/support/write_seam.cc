@@ -1,10 +1,10 @@
 #include "tests/support/write_seam.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "internal/sys/write.h"
 

@@ -1,7 +1,6 @@
 #include "internal/sys/error.h"
 
-#include <errno.h>
-
+#include <cerrno>
 #include <string>
 
 #include "gtest/gtest.h"

@@ -38,6 +38,13 @@ other prefix (zsh's own site directory).")
 
 set(kavrolin_man_template ${PROJECT_SOURCE_DIR}/man/kavrolin.1.in)
 set(kavrolin_zsh_script ${PROJECT_SOURCE_DIR}/completions/_kavrolin)
+# The page is dated by the changelog's entry for this version; configuring
+# again when the changelog changes keeps the date with it.
+set(kavrolin_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${kavrolin_changelog})
+kavrolin_changelog_date(kavrolin_man_date ${kavrolin_changelog}
+                        ${PROJECT_VERSION})
 
 install(TARGETS kavrolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT program)
@@ -57,7 +64,8 @@ kavrolin_zsh_dir(kavrolin_zsh_dir "${CMAKE_INSTALL_PREFIX}"
                  "${CMAKE_INSTALL_DATADIR}" "${KAVROLIN_ZSH_COMPLETION_DIR}")
 kavrolin_write_man_page(${kavrolin_man_template}
                         ${CMAKE_BINARY_DIR}/man/kavrolin.1
-                        ${PROJECT_VERSION} ${CMAKE_INSTALL_PREFIX}
+                        ${PROJECT_VERSION} ${kavrolin_man_date}
+                        ${CMAKE_INSTALL_PREFIX}
                         ${CMAKE_INSTALL_DATADIR} ${kavrolin_zsh_dir})
 install(FILES completions/_kavrolin DESTINATION ${kavrolin_zsh_dir}
         COMPONENT archive EXCLUDE_FROM_ALL)
@@ -110,17 +118,18 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(kavrolin_deb_dir ${CMAKE_BINARY_DIR}/deb)
   kavrolin_write_man_page(${kavrolin_man_template}
                           ${kavrolin_deb_dir}/kavrolin.1
-                          ${PROJECT_VERSION} ${kavrolin_deb_prefix}
+                          ${PROJECT_VERSION} ${kavrolin_man_date}
+                          ${kavrolin_deb_prefix}
                           ${CMAKE_INSTALL_DATADIR} ${kavrolin_deb_zsh_dir})
   find_program(KAVROLIN_GZIP gzip REQUIRED)
   add_custom_command(
     OUTPUT ${kavrolin_deb_dir}/kavrolin.1.gz ${kavrolin_deb_dir}/changelog.gz
     COMMAND ${KAVROLIN_GZIP} -9nc ${kavrolin_deb_dir}/kavrolin.1
             > ${kavrolin_deb_dir}/kavrolin.1.gz
-    COMMAND ${KAVROLIN_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMAND ${KAVROLIN_GZIP} -9nc ${kavrolin_changelog}
             > ${kavrolin_deb_dir}/changelog.gz
     DEPENDS ${kavrolin_deb_dir}/kavrolin.1
-            ${PROJECT_SOURCE_DIR}/packaging/changelog
+            ${kavrolin_changelog}
     COMMENT "Compressing the man page and changelog of the .deb"
     VERBATIM)
   add_custom_target(kavrolin_deb_files ALL

@@ -157,7 +157,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ)
 # The .deb takes its dependencies from dpkg-shlibdeps, which asks dpkg for the
 # architecture, and CPack finds the programs to ask about with `file`; without
-# them only the .tar.gz is made.
+# them only the .tar.gz is made, and cpack says why when it makes it
+# (packaging/cpack_project.cmake): a build that makes no package says
+# nothing about them.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(kavrolin_deb_tools_missing "")
   foreach(tool IN ITEMS dpkg dpkg-shlibdeps file)
@@ -169,9 +171,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
   endforeach()
   if(kavrolin_deb_tools_missing)
-    list(JOIN kavrolin_deb_tools_missing ", " missing)
-    message(STATUS "Packages: no .deb, for want of ${missing} (Debian: dpkg, "
-                   "dpkg-dev, file); the .tar.gz only")
+    list(JOIN kavrolin_deb_tools_missing ", " CPACK_KAVROLIN_DEB_MISSING)
   else()
     list(APPEND CPACK_GENERATOR DEB)
   endif()

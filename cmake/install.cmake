@@ -16,7 +16,8 @@
 #                the prefix
 #   prefixed     the zsh script and the man page, placed and written when
 #                installing, for the prefix given then
-#   archive      the zsh script and the man page for CMAKE_INSTALL_PREFIX:
+#   archive      the zsh script and the man page for CMAKE_INSTALL_PREFIX,
+#                and the licence:
 #                cpack installs the .tar.gz under a staging directory, and
 #                the archive is meant to be unpacked into that prefix
 #   deb          everything of the .deb but the bash and fish scripts, for
@@ -71,6 +72,11 @@ install(FILES completions/_kavrolin DESTINATION ${kavrolin_zsh_dir}
         COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_BINARY_DIR}/man/kavrolin.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT archive EXCLUDE_FROM_ALL)
+# The archive is a copy to hand on, so it carries the licence (the .deb has
+# it in its copyright file); cmake --install installs from the sources, which
+# hold it.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT archive EXCLUDE_FROM_ALL)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -153,6 +159,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 with every character in its own 24-bit colour. It comes with a man page and
 completion scripts for bash, zsh and fish.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ)
 # The .deb takes its dependencies from dpkg-shlibdeps, which asks dpkg for the

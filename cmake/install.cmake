@@ -16,7 +16,8 @@
 #                the prefix
 #   prefixed     the zsh script and the man page, placed and written when
 #                installing, for the prefix given then
-#   archive      the zsh script and the man page for CMAKE_INSTALL_PREFIX:
+#   archive      the zsh script and the man page for CMAKE_INSTALL_PREFIX,
+#                and the licence:
 #                cpack installs the .tar.gz under a staging directory, and
 #                the archive is meant to be unpacked into that prefix
 #   deb          everything of the .deb but the bash and fish scripts, for
@@ -38,6 +39,13 @@ other prefix (zsh's own site directory).")
 
 set(kavrolin_man_template ${PROJECT_SOURCE_DIR}/man/kavrolin.1.in)
 set(kavrolin_zsh_script ${PROJECT_SOURCE_DIR}/completions/_kavrolin)
+# The page is dated by the changelog's entry for this version; configuring
+# again when the changelog changes keeps the date with it.
+set(kavrolin_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${kavrolin_changelog})
+kavrolin_changelog_date(kavrolin_man_date ${kavrolin_changelog}
+                        ${PROJECT_VERSION})
 
 install(TARGETS kavrolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT program)
@@ -57,12 +65,18 @@ kavrolin_zsh_dir(kavrolin_zsh_dir "${CMAKE_INSTALL_PREFIX}"
                  "${CMAKE_INSTALL_DATADIR}" "${KAVROLIN_ZSH_COMPLETION_DIR}")
 kavrolin_write_man_page(${kavrolin_man_template}
                         ${CMAKE_BINARY_DIR}/man/kavrolin.1
-                        ${PROJECT_VERSION} ${CMAKE_INSTALL_PREFIX}
+                        ${PROJECT_VERSION} ${kavrolin_man_date}
+                        ${CMAKE_INSTALL_PREFIX}
                         ${CMAKE_INSTALL_DATADIR} ${kavrolin_zsh_dir})
 install(FILES completions/_kavrolin DESTINATION ${kavrolin_zsh_dir}
         COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_BINARY_DIR}/man/kavrolin.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT archive EXCLUDE_FROM_ALL)
+# The archive is a copy to hand on, so it carries the licence (the .deb has
+# it in its copyright file); cmake --install installs from the sources, which
+# hold it.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT archive EXCLUDE_FROM_ALL)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -110,17 +124,18 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(kavrolin_deb_dir ${CMAKE_BINARY_DIR}/deb)
   kavrolin_write_man_page(${kavrolin_man_template}
                           ${kavrolin_deb_dir}/kavrolin.1
-                          ${PROJECT_VERSION} ${kavrolin_deb_prefix}
+                          ${PROJECT_VERSION} ${kavrolin_man_date}
+                          ${kavrolin_deb_prefix}
                           ${CMAKE_INSTALL_DATADIR} ${kavrolin_deb_zsh_dir})
   find_program(KAVROLIN_GZIP gzip REQUIRED)
   add_custom_command(
     OUTPUT ${kavrolin_deb_dir}/kavrolin.1.gz ${kavrolin_deb_dir}/changelog.gz
     COMMAND ${KAVROLIN_GZIP} -9nc ${kavrolin_deb_dir}/kavrolin.1
             > ${kavrolin_deb_dir}/kavrolin.1.gz
-    COMMAND ${KAVROLIN_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMAND ${KAVROLIN_GZIP} -9nc ${kavrolin_changelog}
             > ${kavrolin_deb_dir}/changelog.gz
     DEPENDS ${kavrolin_deb_dir}/kavrolin.1
-            ${PROJECT_SOURCE_DIR}/packaging/changelog
+            ${kavrolin_changelog}
     COMMENT "Compressing the man page and changelog of the .deb"
     VERBATIM)
   add_custom_target(kavrolin_deb_files ALL
@@ -144,11 +159,14 @@ set(CPACK_PACKAGE_DESCRIPTION
 with every character in its own 24-bit colour. It comes with a man page and
 completion scripts for bash, zsh and fish.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ)
 # The .deb takes its dependencies from dpkg-shlibdeps, which asks dpkg for the
 # architecture, and CPack finds the programs to ask about with `file`; without
-# them only the .tar.gz is made.
+# them only the .tar.gz is made, and cpack says why when it makes it
+# (packaging/cpack_project.cmake): a build that makes no package says
+# nothing about them.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(kavrolin_deb_tools_missing "")
   foreach(tool IN ITEMS dpkg dpkg-shlibdeps file)
@@ -160,9 +178,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     endif()
   endforeach()
   if(kavrolin_deb_tools_missing)
-    list(JOIN kavrolin_deb_tools_missing ", " missing)
-    message(STATUS "Packages: no .deb, for want of ${missing} (Debian: dpkg, "
-                   "dpkg-dev, file); the .tar.gz only")
+    list(JOIN kavrolin_deb_tools_missing ", " CPACK_KAVROLIN_DEB_MISSING)
   else()
     list(APPEND CPACK_GENERATOR DEB)
   endif()

@@ -7,6 +7,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 else()
   set(kavrolin_components program completions archive)
 endif()
+if(CPACK_GENERATOR STREQUAL "TGZ" AND CPACK_KAVROLIN_DEB_MISSING)
+  message(STATUS "Packages: no .deb, for want of ${CPACK_KAVROLIN_DEB_MISSING} "
+                 "(Debian: dpkg, dpkg-dev, file); the .tar.gz only")
+endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS "")
 foreach(component IN LISTS kavrolin_components)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS

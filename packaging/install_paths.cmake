@@ -27,11 +27,47 @@ function(kavrolin_zsh_dir out prefix datadir setting)
   endif()
 endfunction()
 
-# Writes the man page TEMPLATE to OUTPUT with VERSION in its title line and
-# the absolute paths of the completion scripts installed under PREFIX, with
-# data directory DATADIR and zsh directory ZSH_DIR (each relative to PREFIX
-# or absolute).
-function(kavrolin_write_man_page template output version prefix datadir
+# Sets OUT to the date (YYYY-MM-DD) of the entry for VERSION in the Debian
+# changelog CHANGELOG, which dates the release: its trailer line ends in an
+# RFC 5322 date, " -- NAME <MAIL>  Mon, 21 Dec 2026 09:00:00 +0000". A version
+# without an entry, or an entry without a trailer, is an error, so that no
+# page goes out with the date of another release.
+function(kavrolin_changelog_date out changelog version)
+  file(STRINGS "${changelog}" lines)
+  set(in_entry NO)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[a-z0-9][a-z0-9.+-]* \\(([^)]*)\\)")
+      set(in_entry NO)
+      if(CMAKE_MATCH_1 STREQUAL version)
+        set(in_entry YES)
+      endif()
+    elseif(in_entry AND line MATCHES
+           "^ -- .*  [A-Z][a-z][a-z], +([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+      set(day "${CMAKE_MATCH_1}")
+      set(year "${CMAKE_MATCH_3}")
+      set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+      list(FIND months "${CMAKE_MATCH_2}" month)
+      if(month LESS 0)
+        message(FATAL_ERROR "${changelog}: no month in: ${line}")
+      endif()
+      math(EXPR month "${month} + 1")
+      foreach(part month day)
+        if(${part} LESS 10)
+          string(PREPEND ${part} 0)
+        endif()
+      endforeach()
+      set(${out} "${year}-${month}-${day}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${changelog}: no dated entry for version ${version}")
+endfunction()
+
+# Writes the man page TEMPLATE to OUTPUT with VERSION and DATE (the release's,
+# from kavrolin_changelog_date) in its title line and the absolute paths of
+# the completion scripts installed under PREFIX, with data directory DATADIR
+# and zsh directory ZSH_DIR (each relative to PREFIX or absolute).
+function(kavrolin_write_man_page template output version date prefix datadir
          zsh_dir)
   kavrolin_under_prefix(datadir "${prefix}" "${datadir}")
   kavrolin_under_prefix(zsh_dir "${prefix}" "${zsh_dir}")
@@ -51,5 +87,6 @@ function(kavrolin_write_man_page template output version prefix datadir
     string(REPLACE "-" "\\-" ${name} "${path}")
   endwhile()
   set(KAVROLIN_MAN_VERSION "${version}")
+  set(KAVROLIN_MAN_DATE "${date}")
   configure_file("${template}" "${output}" @ONLY)
 endfunction()

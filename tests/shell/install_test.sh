@@ -5,23 +5,38 @@
 # (bash: the bash-completion loader and plain sourcing; zsh: compinit over
 # $fpath; fish: XDG_DATA_DIRS) and complete the lines of cases.txt with the
 # installed program. man must find the page under the prefix, and the page
-# must name the installed scripts by their paths there. A check whose tool
-# (zsh, fish, man) is missing is skipped with a line naming it, and the test
-# then exits with status 77 (skipped) unless another check failed.
+# must name the installed scripts by their paths there.
+#
+# Then two installs from one build tree (a build tree of its own, configured
+# here, with the build's program) to two prefixes, as when root installs to
+# /usr/local and a user then to ~/.local: each must work, leave an
+# install_manifest.txt that lists what it wrote, and the README's uninstall
+# after it must leave no file under its prefix. Run as root, the second
+# install is another user's (nobody's, through setpriv), in that user's build
+# tree; otherwise what the first install wrote is made unwritable first.
+#
+# A check whose tool (zsh, fish, man, setpriv) is missing is skipped with a
+# line "SKIP: ..." naming it, and the test then exits with status 77
+# (skipped) unless another check failed.
 #
 #   install_test.sh BUILD_DIR TEST_DIR
 set -u
 build=$1
 here=$2
+source=$(cd "$here/../.." && pwd)
+readme=$source/README.md
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
+# The PATH this test was started with, for configuring a build tree (cmake
+# runs the compiler, which runs the assembler and linker).
+build_path=$PATH
 # This test and the ones it runs see only these tools (those of the shell
 # tests, cmake, and man with what it runs to format a page), so that the
 # program they run is the one under $prefix, never an installed kavrolin.
-sh "$here/tools_path.sh" "$tmp/tools" bash cat cmake col env find fish grep \
-  ln locale man mkdir mktemp mv nroff preconv realpath rm sed sh sort tbl \
-  touch tr zsh || exit 1
+sh "$here/tools_path.sh" "$tmp/tools" bash cat chmod chown cmake col cp env \
+  find fish grep id ln locale man mkdir mktemp mv nroff preconv realpath rm \
+  sed setpriv sh sort tbl touch tr xargs zsh || exit 1
 export PATH=$tmp/tools
 passed=0
 failed=0
@@ -116,6 +131,122 @@ page_names_installed_paths() {
 if have man "the man page under the prefix"; then
   run "man kavrolin" man_finds_page
   run "the page names the paths under the prefix" page_names_installed_paths
+fi
+
+# Two installs to two prefixes. The build tree is configured here, as the
+# user who installs second, with the build's program copied into it, so that
+# it belongs to that user as a build tree of their own would.
+tree=$tmp/user
+other=()
+if [[ $(id -u) == 0 ]]; then
+  if ! command -v setpriv >/dev/null; then
+    echo "SKIP: setpriv is not installed: the second install, as another user"
+    skipped=$((skipped + 1))
+    tree=
+  elif ! id -u nobody >/dev/null 2>&1; then
+    echo "SKIP: there is no user nobody: the second install, as another user"
+    skipped=$((skipped + 1))
+    tree=
+  else
+    other=(setpriv "--reuid=$(id -u nobody)" "--regid=$(id -g nobody)"
+      --clear-groups env "TMPDIR=$tree/tmp")
+    # nobody passes through the test's directory into its own.
+    chmod 711 "$tmp"
+    mkdir "$tree" && chmod 700 "$tree" && chown nobody "$tree"
+  fi
+else
+  mkdir "$tree"
+fi
+
+# Runs COMMAND... as the user who installs second.
+as_other() {
+  "${other[@]}" "$@"
+}
+
+# The README's uninstall of a cmake --install, from its Uninstall section,
+# without sudo, run as the user whose install it removes (COMMAND... runs it
+# as that user), in a directory where build/release is the build tree.
+readme_uninstall() {
+  local line
+  line=$(sed -n '/^## Uninstall/,/^## /{/^    .*install_manifest\.txt/p;}' "$readme")
+  line=${line#"${line%%[! ]*}"}
+  line=${line#sudo }
+  [[ -n $line && $line != *$'\n'* ]] ||
+    { echo "not one uninstall line with install_manifest.txt: $line"; return 1; }
+  (cd "$tree/work" && "$@" sh -c "$line")
+}
+
+# The files under PREFIX, and the lines of the build tree's manifest.
+files_under() {
+  find "$1" ! -type d | sort
+}
+manifest_lists() {
+  local want got
+  want=$(files_under "$1")
+  got=$(sort "$tree/build/install_manifest.txt")
+  [[ -n $want && $got == "$want" ]] ||
+    { printf 'installed:\n%s\nlisted:\n%s\n' "$want" "$got"; return 1; }
+}
+no_file_under() {
+  local left
+  left=$(files_under "$1")
+  [[ -z $left ]] || { printf 'left:\n%s\n' "$left"; return 1; }
+}
+
+# Installs the build tree to PREFIX as the user COMMAND... runs as, then
+# checks its manifest and the README's uninstall.
+install_twice_step() {
+  local name=$1 to=$2
+  shift 2
+  if ! "$@" cmake --install "$tree/build" --prefix "$to" >"$tmp/out" 2>&1; then
+    failed=$((failed + 1))
+    echo "FAIL: the $name install"
+    sed 's/^/  /' "$tmp/out"
+    return
+  fi
+  passed=$((passed + 1))
+  run "the $name install's manifest lists what it wrote" manifest_lists "$to"
+  run "the README's uninstall after the $name install" readme_uninstall "$@"
+  run "no file left under the $name install's prefix" no_file_under "$to"
+}
+
+# The build tree, configured with the build's compiler and generator, and
+# the place where build/release is that tree, for the README's command.
+configure_tree() {
+  local generator compiler
+  generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  as_other mkdir -p "$tree/tmp" "$tree/work/build" &&
+    as_other ln -s "$tree/build" "$tree/work/build/release" &&
+    as_other env PATH="$build_path" cmake -S "$source" -B "$tree/build" \
+      -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
+      -DKAVROLIN_BUILD_TESTS=OFF -DKAVROLIN_BUILD_BENCHMARKS=OFF &&
+    as_other cp "$build/kavrolin" "$tree/build/kavrolin"
+}
+
+# shellcheck disable=SC2016 # the inner bash expands its arguments
+if [[ -n $tree ]] && ! as_other bash -c '[[ -r $1 && -r $2 ]]' - \
+  "$source/CMakeLists.txt" "$build/kavrolin"; then
+  echo "SKIP: nobody cannot read $source or $build/kavrolin: the second install, as another user"
+  skipped=$((skipped + 1))
+  tree=
+fi
+if [[ -n $tree ]]; then
+  if ! configure_tree >"$tmp/out" 2>&1; then
+    failed=$((failed + 1))
+    echo "FAIL: configuring a build tree to install from"
+    sed 's/^/  /' "$tmp/out"
+  else
+    touch "$tmp/before-first"
+    install_twice_step first "$tmp/first"
+    if ((${#other[@]} == 0)); then
+      # What the first install wrote would be root's: this user can write
+      # none of it, nor add files to its directories.
+      find "$tree/build" "$tmp/first" -newer "$tmp/before-first" \
+        -exec chmod a-w {} +
+    fi
+    install_twice_step second "$tree/prefix" as_other
+  fi
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"

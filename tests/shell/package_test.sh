@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Makes the packages of the build with cpack and checks them:
-# - the .tar.gz holds exactly the program, its man page and the three
-#   completion scripts, its page names their paths under PREFIX (the prefix
-#   the archive is meant to be unpacked into), and on Linux its program is
-#   linked as the build's (statically by default);
+# - the .tar.gz holds exactly the program, its man page, the three
+#   completion scripts and the licence (the sources' LICENSE), its page names
+#   their paths under PREFIX (the prefix the archive is meant to be unpacked
+#   into), and on Linux its program is linked as the build's (statically by
+#   default);
 # - on Linux, the .deb holds the same with the page compressed, plus the
 #   copyright file and changelog; each file is where this system's tools look
 #   under /usr, its page names those paths, its program is dynamically linked
 #   (as Debian wants; where the build's is static, it loads libc but no C++
-#   runtime library, and the package depends on libc6 alone), its
-#   changelog's latest entry is the package's version, and lintian reports
-#   no error and no warning;
+#   runtime library), its control fields are the intended ones (the
+#   dependencies: libc6 alone where the build's program is static), its
+#   changelog's latest entry is the package's version and dates its page,
+#   its copyright file grants the licence of LICENSE, and lintian reports no
+#   error and no warning;
 # - each packaged program prints the same help text as the build's.
-# A check whose tool (dpkg-deb, lintian, man, readelf) is missing is skipped
-# with a line naming it; the test then exits with status 77 (skipped) unless
-# another check failed.
+# A check whose tool or package (dpkg-deb, lintian, man, readelf, the
+# bash-completion package's pkg-config module) is missing is skipped with a
+# line "SKIP: ..." naming it; the test then exits with status 77 (skipped)
+# unless another check failed.
 #
 #   package_test.sh BUILD_DIR PROGRAM PREFIX LINKING
 # LINKING is "static" or "dynamic", the linking of the build's program
@@ -31,7 +35,9 @@ trap 'rm -rf "$tmp"' EXIT
 # programs run from where they were unpacked, never an installed kavrolin.
 here=.
 [[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
-sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod col cpack dpkg \
+licence=$here/../../LICENSE
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod col cpack date dpkg \
   dpkg-deb dpkg-query dpkg-shlibdeps env file find fish gcc grep groff gunzip \
   gzip lexgrog lintian locale man manpath md5sum mkdir nproc nroff objdump \
   pkg-config preconv readelf rm sed sort strings tar tbl tr troff uname xargs \
@@ -125,11 +131,14 @@ check ".tar.gz files" \
   "$(lines "$top/bin/kavrolin" "$top/share/man/man1/kavrolin.1" \
     "$top/share/bash-completion/completions/kavrolin" \
     "$top/share/zsh/site-functions/_kavrolin" \
-    "$top/share/fish/vendor_completions.d/kavrolin.fish")" \
+    "$top/share/fish/vendor_completions.d/kavrolin.fish" \
+    "$top/share/doc/kavrolin/LICENSE")" \
   "$(tar -tzf "${tarballs[0]}" | grep -v '/$' | lines_of)"
 mkdir "$tmp/tar"
 tar -xzf "${tarballs[0]}" -C "$tmp/tar"
 tar_root=$tmp/tar/$top
+check "the .tar.gz's licence is LICENSE" "$(<"$licence")" \
+  "$(<"$tar_root/share/doc/kavrolin/LICENSE")"
 check "the .tar.gz program's help" "$("$program" --help)" \
   "$("$tar_root/bin/kavrolin" --help)"
 if have man "the paths in the pages"; then
@@ -174,8 +183,6 @@ if [[ $(uname -s) == Linux ]]; then
             "$(grep -Fx libc.so.6 <<<"$deb_needed")"
           check "the C++ runtime libraries the .deb program loads" "" \
             "$(grep -E '^lib(stdc\+\+|gcc_s)\.' <<<"$deb_needed" | tr '\n' ' ')"
-          check "the packages the .deb depends on" libc6 \
-            "$(dpkg-deb -f "$deb" Depends | sed -E 's/ *\([^)]*\)//g')"
         fi
       fi
       if have man "the paths in the .deb page"; then
@@ -183,11 +190,58 @@ if [[ $(uname -s) == Linux ]]; then
           "$(page_paths_missing "$root/usr/share/man/man1/kavrolin.1.gz" /usr \
             "$root/usr")"
       fi
+      changelog=$(gzip -dc "$root/usr/share/doc/kavrolin/changelog.gz")
       check "the version of the changelog's latest entry" \
         "$(dpkg-deb -f "$deb" Version)" \
-        "$(gzip -dc "$root/usr/share/doc/kavrolin/changelog.gz" |
-          sed -n '1s/^kavrolin (\([^)]*\)).*/\1/p')"
+        "$(sed -n '1s/^kavrolin (\([^)]*\)).*/\1/p' <<<"$changelog")"
+      # The first trailer line, " -- NAME <MAIL>  Mon, 21 Dec 2026 ...",
+      # against the date of the page's title line.
+      check "the date of the .deb page, from the changelog" \
+        "$(sed -n '/^ -- /{s/.*  [A-Z][a-z]*, *//; s/ [0-9][0-9]:.*//p; q;}' \
+          <<<"$changelog" | LC_ALL=C date -f - +%F 2>&1)" \
+        "$(gzip -dc "$root/usr/share/man/man1/kavrolin.1.gz" |
+          sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p')"
+      copyright_file=$root/usr/share/doc/kavrolin/copyright
+      check "the .deb's copyright holder, as in LICENSE" \
+        "$(sed -n 's/^Copyright (c) //p' "$licence")" \
+        "$(sed -n 's/^Copyright: //p' "$copyright_file")"
+      check "the .deb's copyright grants the licence of LICENSE" \
+        "$(sed -n '/^Permission is hereby/,$p' "$licence")" \
+        "$(sed -n '/^License: Expat$/,/^$/{/^ /{s/^ //; s/^\.$//; p;};}' \
+          "$copyright_file" | sed -n '/^Permission is hereby/,$p')"
     fi
+    # The control fields, as intended. The dependencies come from
+    # dpkg-shlibdeps, here without their versions: the C library alone where
+    # the build's program is static (the .deb's links the C++ runtime in),
+    # the C and C++ runtime libraries where it is not.
+    if [[ $tar_linking == static ]]; then
+      depends=libc6
+    else
+      depends="libc6, libgcc-s1, libstdc++6"
+    fi
+    fields=(
+      "Package|kavrolin"
+      "Version|$version"
+      "Architecture|$(dpkg --print-architecture)"
+      "Section|utils"
+      "Priority|optional"
+      "Maintainer|kavrolin maintainers <maintainers@kavrolin.invalid>"
+      "Depends|$depends"
+      "Description|Prints a text banner in a cyan, blue and purple colour gradient
+ kavrolin reads txt/banner.txt from the working directory and prints it
+ with every character in its own 24-bit colour. It comes with a man page and
+ completion scripts for bash, zsh and fish."
+    )
+    names=(Installed-Size)
+    for row in "${fields[@]}"; do
+      field=${row%%|*}
+      names+=("$field")
+      got=$(dpkg-deb -f "$deb" "$field")
+      [[ $field == Depends ]] && got=$(sed -E 's/ *\([^)]*\)//g' <<<"$got")
+      check "the .deb's $field" "${row#*|}" "$got"
+    done
+    check "the .deb's control fields" "$(lines "${names[@]}")" \
+      "$(dpkg-deb -f "$deb" | sed -n 's/^\([A-Za-z-]*\):.*/\1/p' | lines_of)"
     if have lintian "the Debian policy check of the .deb"; then
       if lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1; then
         passed=$((passed + 1))
@@ -200,9 +254,15 @@ if [[ $(uname -s) == Linux ]]; then
   fi
 
   # Where the shells and man of this system look once the .deb is installed.
+  # bash-completion says where it looks in its pkg-config module.
   if have pkg-config "bash-completion's directory"; then
-    check "bash-completion's directory" "$bash_dir" \
-      "$(pkg-config --variable=completionsdir bash-completion)"
+    if pkg-config --exists bash-completion; then
+      check "bash-completion's directory" "$bash_dir" \
+        "$(pkg-config --variable=completionsdir bash-completion)"
+    else
+      echo "SKIP: bash-completion's pkg-config module is not installed: bash-completion's directory"
+      skipped=$((skipped + 1))
+    fi
   fi
   if have zsh "zsh's search path"; then
     check "zsh searches $zsh_dir" "$zsh_dir" \

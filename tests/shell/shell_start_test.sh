@@ -3,14 +3,19 @@
 # shell start, each in its own shell's start-up file, and checks what each
 # shell then prints:
 # - started interactively in a directory that has a txt/banner.txt of its
-#   own, the shell prints exactly the program's output for the banner of the
-#   home directory, once, and nothing else on standard output;
-# - started to run a command (`bash -c`, `zsh -c`, `fish -c`), it prints only
-#   what the command prints, also for the command of an ssh login, for which
-#   Debian's bash reads ~/.bashrc although it is not interactive;
+#   own, with standard output on a terminal, the shell prints exactly the
+#   program's output for the banner of the home directory, once, and nothing
+#   else on standard output; also when NO_COLOR is set but empty;
+# - it prints nothing when NO_COLOR is set and not empty, nor when its
+#   standard output is a file;
+# - started to run a command (`bash -c`, `zsh -c`, `fish -c`), on a
+#   terminal, it prints only what the command prints, also for the command
+#   of an ssh login, for which Debian's bash reads ~/.bashrc although it is
+#   not interactive;
 # - the README and the page show the very lines tested here.
 # A shell that is missing is skipped with a line naming it, and so are the
-# checks of the page without mandoc; the test then exits with status 77
+# runs on a terminal without python3 (terminal.py makes the terminal) and
+# the checks of the page without mandoc; the test then exits with status 77
 # (skipped) unless another check failed.
 #
 #   shell_start_test.sh PROGRAM README MANPAGE
@@ -32,7 +37,7 @@ trap 'rm -rf "$tmp"' EXIT
 # The shells run with only these tools (sh for fish's line) and find kavrolin
 # only in $tmp/bin: never an installed one.
 sh "$here/tools_path.sh" "$tmp/tools" bash cat cmp env fish grep mandoc mkdir \
-  ln rm sed sh wc zsh || exit 1
+  ln python3 rm sed sh wc zsh || exit 1
 export PATH=$tmp/tools
 mkdir -p "$tmp/bin" "$tmp/elsewhere/txt" "$tmp/empty"
 ln -s "$program" "$tmp/bin/kavrolin"
@@ -40,10 +45,14 @@ passed=0
 failed=0
 skipped=0
 
-# The lines, as the README and the man page give them.
-bash_line='if [[ $- == *i* ]]; then (cd ~ && kavrolin); fi'
-zsh_line='(cd ~ && kavrolin)'
-fish_line="status is-interactive && sh -c 'cd ~ && exec kavrolin'"
+# The lines, as the README and the man page give them; their shells expand
+# what is in them.
+# shellcheck disable=SC2016
+{
+  bash_line='if [[ $- == *i* && -t 1 && -z $NO_COLOR ]]; then (cd ~ && kavrolin); fi'
+  zsh_line='if [[ -t 1 && -z $NO_COLOR ]]; then (cd ~ && kavrolin); fi'
+  fish_line='status is-interactive && test -t 1 && test -z "$NO_COLOR" && sh -c '"'cd ~ && exec kavrolin'"
+}
 
 # The banner of each home directory, and another one where the shells start.
 printf '  home\n  \xe2\x96\x88\xe2\x96\x88 banner\n' >"$tmp/banner.txt"
@@ -66,16 +75,30 @@ have() {
   return 1
 }
 
-# Runs COMMAND... in the directory with the other banner, in an environment
-# holding only HOME (the directory HOME), PATH and the variables given as
-# NAME=VALUE before the command, and checks that its standard output is the
-# file WANT: expect NAME HOME WANT [NAME=VALUE...] COMMAND...
+terminal=
+if have python3 "the runs on a terminal"; then
+  terminal=$here/terminal.py
+  [[ $terminal == /* ]] || terminal=$PWD/$terminal
+fi
+
+# Runs COMMAND... in the directory with the other banner, with standard
+# output on a terminal (WHERE "terminal") or into a file (WHERE "file"), in
+# an environment holding only HOME (the directory HOME), PATH and the
+# variables given as NAME=VALUE before the command, and checks that its
+# standard output is the file WANT: expect NAME HOME WANT WHERE
+# [NAME=VALUE...] COMMAND... A run on a terminal without python3 is left out
+# (its skip is counted once, above).
 expect() {
-  local name=$1 home=$2 want=$3
-  shift 3
+  local name=$1 home=$2 want=$3 where=$4 on=()
+  shift 4
+  if [[ $where == terminal ]]; then
+    [[ -n $terminal ]] || return
+    on=(python3 -B "$terminal")
+  fi
   (cd "$tmp/elsewhere" &&
     env -i HOME="$home" PATH="$tmp/bin:$tmp/tools" TERM=dumb \
-      XDG_DATA_DIRS="$tmp/empty" "$@") >"$tmp/out" 2>"$tmp/err" </dev/null
+      XDG_DATA_DIRS="$tmp/empty" "${on[@]}" env "$@") \
+    >"$tmp/out" 2>"$tmp/err" </dev/null
   if cmp -s "$want" "$tmp/out"; then
     passed=$((passed + 1))
     return
@@ -84,6 +107,8 @@ expect() {
   echo "FAIL: $name"
   if cmp -s "$tmp/out" "$tmp/elsewhere.out"; then
     echo "  it printed the banner of the directory it started in"
+  elif cmp -s "$tmp/out" "$tmp/want.out"; then
+    echo "  it printed the banner"
   elif [[ -s $tmp/out && $want == "$tmp/want.out" ]] &&
     cmp -s "$tmp/out" <(cat "$want" "$want"); then
     echo "  it printed the banner twice"
@@ -92,7 +117,21 @@ expect() {
   sed 's/^/  standard error: /' "$tmp/err"
 }
 
+# The runs of an interactive shell, COMMAND..., whose start-up file in HOME
+# holds the line: the banner on a terminal, also with NO_COLOR empty, and
+# nothing with NO_COLOR set or into a file: interactive NAME HOME COMMAND...
+interactive() {
+  local name=$1 home=$2
+  shift 2
+  expect "$name" "$home" "$tmp/want.out" terminal "$@"
+  expect "$name, NO_COLOR empty" "$home" "$tmp/want.out" terminal \
+    NO_COLOR= "$@"
+  expect "$name, NO_COLOR=1" "$home" "$tmp/none.out" terminal NO_COLOR=1 "$@"
+  expect "$name, into a file" "$home" "$tmp/none.out" file "$@"
+}
+
 printf 'hi\n' >"$tmp/hi.out"
+: >"$tmp/none.out"
 
 if have bash "the lines for ~/.bashrc"; then
   home=$tmp/bash
@@ -100,13 +139,12 @@ if have bash "the lines for ~/.bashrc"; then
   printf '%s\n' "$bash_line" >"$home/.bashrc"
   # --rcfile names the file that an interactive bash reads anyway, and keeps
   # out the system's /etc/bash.bashrc, which Debian's bash reads first.
-  expect "bash -i" "$home" "$tmp/want.out" \
-    bash --rcfile "$home/.bashrc" -i -c exit
+  interactive "bash -i" "$home" bash --rcfile "$home/.bashrc" -i -c exit
   # A bash that runs a command reads no ~/.bashrc...
-  expect "bash -c" "$home" "$tmp/hi.out" bash -c 'echo hi'
+  expect "bash -c" "$home" "$tmp/hi.out" terminal bash -c 'echo hi'
   # ...but Debian's does for the command of an ssh login (it sees
   # SSH_CLIENT, and no bash above it), as for scp and rsync.
-  expect "bash -c as ssh runs it" "$home" "$tmp/hi.out" \
+  expect "bash -c as ssh runs it" "$home" "$tmp/hi.out" terminal \
     SSH_CLIENT='192.0.2.1 50000 22' SHLVL=0 \
     bash --rcfile "$home/.bashrc" -c 'echo hi'
 fi
@@ -118,8 +156,9 @@ if have zsh "the lines for ~/.zshrc"; then
   # Only the user's files: the system's zshrc, which comes after the user's
   # .zshenv, is left out.
   printf 'unsetopt global_rcs\n' >"$home/.zshenv"
-  expect "zsh -i" "$home" "$tmp/want.out" ZDOTDIR="$home" zsh -i -c exit
-  expect "zsh -c" "$home" "$tmp/hi.out" ZDOTDIR="$home" zsh -c 'echo hi'
+  interactive "zsh -i" "$home" ZDOTDIR="$home" zsh -i -c exit
+  expect "zsh -c" "$home" "$tmp/hi.out" terminal ZDOTDIR="$home" \
+    zsh -c 'echo hi'
 fi
 
 if have fish "the lines for ~/.config/fish/config.fish"; then
@@ -127,9 +166,9 @@ if have fish "the lines for ~/.config/fish/config.fish"; then
   put_banner "$home"
   mkdir -p "$home/.config/fish"
   printf '%s\n' "$fish_line" >"$home/.config/fish/config.fish"
-  expect "fish -i" "$home" "$tmp/want.out" fish -i -c exit
+  interactive "fish -i" "$home" fish -i -c exit
   # fish reads config.fish for every fish, also one that runs a command.
-  expect "fish -c" "$home" "$tmp/hi.out" fish -c 'echo hi'
+  expect "fish -c" "$home" "$tmp/hi.out" terminal fish -c 'echo hi'
 fi
 
 # Checks that the text in the file TEXT has each line given, indented or not:

@@ -12,11 +12,19 @@
 #   terminal, it prints only what the command prints, also for the command
 #   of an ssh login, for which Debian's bash reads ~/.bashrc although it is
 #   not interactive;
-# - the README and the page show the very lines tested here.
+# - the README and the page show the very lines tested here;
+# - the README's two banner examples, run as given, each write a banner of
+#   their own that shows the whole gradient (at least a fifth of the visible
+#   characters in each third of it, and at most 5% in flat purple), as the
+#   sample txt/banner.txt beside the README does; and the banners it names
+#   as the ones that do not are as it says: more than half of `figlet hello`
+#   is flat purple, and no character of `toilet -f future hello` gets past
+#   blue.
 # A shell that is missing is skipped with a line naming it, and so are the
-# runs on a terminal without python3 (terminal.py makes the terminal) and
-# the checks of the page without mandoc; the test then exits with status 77
-# (skipped) unless another check failed.
+# runs on a terminal without python3 (terminal.py makes the terminal), the
+# checks of the page without mandoc and the banner examples without figlet
+# or toilet; the test then exits with status 77 (skipped) unless another
+# check failed.
 #
 #   shell_start_test.sh PROGRAM README MANPAGE
 set -u
@@ -36,8 +44,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # The shells run with only these tools (sh for fish's line) and find kavrolin
 # only in $tmp/bin: never an installed one.
-sh "$here/tools_path.sh" "$tmp/tools" bash cat cmp env fish grep mandoc mkdir \
-  ln python3 rm sed sh wc zsh || exit 1
+sh "$here/tools_path.sh" "$tmp/tools" awk bash cat cmp env figlet fish grep \
+  mandoc mkdir ln python3 rm sed sh toilet wc zsh || exit 1
 export PATH=$tmp/tools
 mkdir -p "$tmp/bin" "$tmp/elsewhere/txt" "$tmp/empty"
 ln -s "$program" "$tmp/bin/kavrolin"
@@ -193,6 +201,87 @@ if have mandoc "the lines in the man page"; then
   # The rendered page, bold and underlining overstrikes removed.
   mandoc -Tascii "$page" | sed 's/.\x08//g' >"$tmp/page.txt"
   shows "the man page" "$tmp/page.txt" "$bash_line" "$zsh_line" "$fish_line"
+fi
+
+# How the program's output for the banner in the directory DIR spreads over
+# the gradient, by its visible characters (neither blanks nor line feeds):
+# prints their number, the per cent of them in each third of the gradient
+# and in flat purple, and the number of them past blue: spread DIR
+spread() {
+  (cd "$1" && kavrolin) |
+    LC_ALL=C grep -aoE $'\e\\[38;2;[0-9]+;[0-9]+;[0-9]+m[^ \t\e]' |
+    LC_ALL=C awk -F'[;m]' '
+      {
+        # The gradient runs from cyan to blue by green alone, then from
+        # blue to purple by red and blue.
+        t = $3 == 0 ? (255 - $4) / 510 : 0.5 + $3 / 256
+        n++
+        if (t < 1 / 3) cyan++; else if (t < 2 / 3) blue++; else purple++
+        if ($3 == 128 && $4 == 0 && $5 == 128) flat++
+        if ($3 > 0) past++
+      }
+      END {
+        if (n == 0) { print 0, 0, 0, 0, 0, 0; exit }
+        printf "%d %d %d %d %d %d\n", n, 100 * cyan / n, 100 * blue / n,
+          100 * purple / n, 100 * flat / n, past
+      }'
+}
+
+# Checks that the banner in DIR shows the whole gradient: whole NAME DIR
+whole() {
+  local n cyan blue purple flat past
+  read -r n cyan blue purple flat past < <(PATH=$tmp/bin:$tmp/tools spread "$2")
+  if ((n > 0 && cyan >= 20 && blue >= 20 && purple >= 20 && flat <= 5)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $1 does not show the whole gradient"
+    echo "  $n visible characters: $cyan% cyan, $blue% blue, $purple% purple third, $flat% flat purple"
+  fi
+}
+
+whole "the sample banner" "${readme%/*}"
+if have figlet "the README's banner examples" &&
+  have toilet "the README's banner examples"; then
+  home=$tmp/advice
+  mkdir -p "$home"
+  # The example block: from its mkdir to the line that shows both.
+  sed -n '/^    mkdir -p ~\/banners\//,/^    (cd ~\/banners\//p' "$readme" |
+    sed 's/^    //' >"$tmp/examples.sh"
+  (cd "$home" && env -i HOME="$home" PATH="$tmp/bin:$tmp/tools" \
+    sh "$tmp/examples.sh") >"$tmp/examples.out" 2>"$tmp/err"
+  made=("$home"/banners/*/txt/banner.txt)
+  if [[ ! -s $tmp/examples.sh || ! -s $tmp/examples.out ||
+    ${#made[@]} -ne 2 ]] || ! [[ -s ${made[0]} && -s ${made[1]} ]] ||
+    cmp -s "${made[0]}" "${made[1]}"; then
+    failed=$((failed + 1))
+    echo "FAIL: the README's banner examples do not write two banners"
+    sed 's/^/  /' "$tmp/examples.sh"
+    sed 's/^/  standard error: /' "$tmp/err"
+  else
+    passed=$((passed + 1))
+    for banner in "${made[@]}"; do
+      dir=${banner%/txt/banner.txt}
+      whole "the README's example in ~/banners/${dir##*/}" "$dir"
+    done
+  fi
+  mkdir -p "$tmp/figlet/txt" "$tmp/future/txt"
+  figlet hello >"$tmp/figlet/txt/banner.txt"
+  toilet -f future hello >"$tmp/future/txt/banner.txt"
+  read -r n _ _ _ flat _ < <(PATH=$tmp/bin:$tmp/tools spread "$tmp/figlet")
+  if ((n > 0 && flat > 50)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: figlet hello: $flat% of $n visible characters in flat purple, the README says more than half"
+  fi
+  read -r n _ _ _ _ past < <(PATH=$tmp/bin:$tmp/tools spread "$tmp/future")
+  if ((n > 0 && past == 0)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: toilet -f future hello: $past of $n visible characters past blue, the README says none"
+  fi
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"

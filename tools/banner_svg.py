@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Draws kavrolin's output as an SVG picture of a terminal.
+"""Draws kavrolin's output as an SVG picture of the terminal that shows it.
 
 Reads what kavrolin printed (standard input, or the file INPUT) and writes an
-SVG (standard output, or the file OUTPUT): a dark background and a monospace
-grid of cells, one per character, each in the colour of its escape sequence.
-A full block (U+2588) fills its cell with a rectangle, a space is left out,
-and any other character is drawn as text.
+SVG (standard output, or the file OUTPUT): a terminal with a dark background,
+and on it a monospace grid of cells as the terminal fills them. The first row
+is the prompt with the command "kavrolin"; the output starts on the row after
+it, every line feed starting a new row, each character in the colour of its
+escape sequence; and the next prompt, with the cursor, follows on the row the
+output leaves the cursor on. A full block (U+2588) fills its cell with a
+rectangle, a space is left out, and any other character is drawn as text.
+The padding is the same on all four sides of the rows' visible characters.
 
     python3 tools/banner_svg.py [INPUT [OUTPUT]]
 
@@ -25,9 +29,13 @@ CELL_WIDTH = 9  # pixels; a monospace font of 15 pixels is about 9 wide
 CELL_HEIGHT = 18
 FONT_SIZE = 15
 BASELINE = 14  # from the top of a cell
-PADDING = 12
+PADDING = 18
 BACKGROUND = "#1e1e2e"
+FOREGROUND = "#cdd6f4"  # the terminal's own colour: prompt, command, cursor
+PROMPT = "$ "
+COMMAND = "kavrolin"
 FULL_BLOCK = "\u2588"
+CURSOR = "cursor"  # the character of the cell the cursor is drawn in
 
 # One coloured character: the colour, then the character's UTF-8 bytes (one
 # to four; the decoding below checks them), then the reset.
@@ -43,7 +51,9 @@ class InputError(Exception):
 
 
 def parse(data):
-    """Returns the rows of the picture: lists of (character, "#rrggbb")."""
+    """Returns the rows of the output as a terminal shows them, each a list
+    of (character, "#rrggbb"); the last is the row that the output leaves
+    the cursor on, empty after a final line feed."""
     rows = [[]]
     position = 0
     while position < len(data):
@@ -67,10 +77,17 @@ def parse(data):
         else:
             rows[-1].append((char, "#%02x%02x%02x" % tuple(channels)))
         position = match.end()
-    # A final line feed ends the last line; it starts none.
-    if not rows[-1]:
-        rows.pop()
     return rows
+
+
+def terminal(rows):
+    """Returns the rows of the terminal: the prompt and the command, the
+    output, and the next prompt with the cursor after the output's last
+    character."""
+    plain = [(char, FOREGROUND) for char in PROMPT]
+    first = plain + [(char, FOREGROUND) for char in COMMAND]
+    last = rows[-1] + plain + [(CURSOR, FOREGROUND)]
+    return [first] + rows[:-1] + [last]
 
 
 def escape(char):
@@ -78,14 +95,17 @@ def escape(char):
 
 
 def render(rows):
-    """Returns the SVG text of the rows."""
-    columns = max((len(row) for row in rows), default=0)
+    """Returns the SVG text of the terminal's rows."""
+    # The grid is as wide as the longest row up to its last visible
+    # character: blanks at the ends of rows would widen the padding on the
+    # right.
+    columns = max((visible_length(row) for row in rows), default=0)
     width = 2 * PADDING + columns * CELL_WIDTH
     height = 2 * PADDING + len(rows) * CELL_HEIGHT
     out = [
         '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-        'viewBox="0 0 %d %d" role="img" aria-label="a banner printed by '
-        'kavrolin">' % (width, height, width, height),
+        'viewBox="0 0 %d %d" role="img" aria-label="kavrolin run in a '
+        'terminal, and the banner it prints">' % (width, height, width, height),
         '<rect width="%d" height="%d" rx="6" fill="%s"/>'
         % (width, height, BACKGROUND),
     ]
@@ -98,7 +118,7 @@ def render(rows):
         glyphs = []
         for x, (char, colour) in enumerate(row):
             left = PADDING + x * CELL_WIDTH
-            if char == FULL_BLOCK:
+            if char in (FULL_BLOCK, CURSOR):
                 blocks.append(
                     '<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>'
                     % (left, top, CELL_WIDTH, CELL_HEIGHT, colour)
@@ -123,6 +143,14 @@ def render(rows):
     return "\n".join(out) + "\n"
 
 
+def visible_length(row):
+    """Returns the number of cells of a row up to its last visible one."""
+    end = len(row)
+    while end > 0 and row[end - 1][0].isspace():
+        end -= 1
+    return end
+
+
 def main(argv):
     if len(argv) > 3:
         sys.stderr.write("usage: banner_svg.py [INPUT [OUTPUT]]\n")
@@ -133,7 +161,7 @@ def main(argv):
     else:
         data = sys.stdin.buffer.read()
     try:
-        svg = render(parse(data))
+        svg = render(terminal(parse(data)))
     except InputError as e:
         sys.stderr.write("banner_svg.py: %s\n" % e)
         return 1

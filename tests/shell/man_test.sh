@@ -2,18 +2,30 @@
 # Checks the man page as written for an installation: mandoc finds nothing to
 # complain about, every placeholder of the template has been replaced, the
 # title line carries the program's version, its OPTIONS section lists exactly
-# the flags of the program's help text, and fish's own generator of
-# completions from man pages reads exactly those flags from it, each with its
-# description, and nothing else. The checks whose tool is missing (mandoc;
-# fish's generator, which needs fish's data directory and python3) are
-# skipped with a line naming it; the test then exits with status 77
-# (skipped) unless another check failed.
+# the flags of the program's help text, its EXIT STATUS section gives each
+# kind of run under the status the program returns for it and names no
+# status that no run returns, and fish's own generator of completions from
+# man pages reads exactly those flags from it, each with its description,
+# and nothing else. The checks whose tool is missing (mandoc; fish's
+# generator, which needs fish's data directory and python3) are skipped with
+# a line naming it; the test then exits with status 77 (skipped) unless
+# another check failed.
 #
-#   man_test.sh MANPAGE PROGRAM VERSION
+#   man_test.sh MANPAGE PROGRAM VERSION ALLOC_FAIL_PROGRAM
+#
+# ALLOC_FAIL_PROGRAM is the test copy of the program whose allocations fail
+# as its environment says, for the runs out of memory.
 set -u
+absolute() {
+  case $1 in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$PWD/$1" ;;
+  esac
+}
 page=$1
-program=$2
+program=$(absolute "$2")
 version=$3
+alloc_fail=$(absolute "$4")
 passed=0
 failed=0
 skipped=0
@@ -23,8 +35,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 here=.
 [[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
-sh "$here/tools_path.sh" "$tmp/tools" fish grep mandoc python3 rm sed sort \
-  tail || exit 1
+sh "$here/tools_path.sh" "$tmp/tools" env fish grep mandoc mkdir python3 rm \
+  sed sort tail || exit 1
 export PATH=$tmp/tools
 
 # The checks with mandoc, then those with fish's generator.
@@ -80,6 +92,104 @@ mandoc_checks() {
   fi
 }
 
+# The runs of the EXIT STATUS check, one a row: a name, a piece of the
+# page's text about the run, the directory it starts in ("banner", with a
+# txt/banner.txt, or "none"), where its standard output goes, and its
+# command, variables first as env takes them. PROGRAM stands for the
+# program, ALLOC_FAIL for its copy whose allocations fail, LAST for the
+# number of the last allocation of a run with the banner (one of the
+# banner's) and DIR for a scratch directory. The status is the one the
+# program returns; the check wants the piece under that status.
+exit_status_rows=(
+  'banner|The banner was printed|banner|/dev/null|PROGRAM'
+  'no banner file|or there was none|none|/dev/null|PROGRAM'
+  'out of memory in the banner|memory ran out while the banner was read or coloured|banner|/dev/null|KAVROLIN_ALLOC_FAIL_AT=LAST KAVROLIN_ALLOC_FAIL_FROM=1 ALLOC_FAIL'
+  'out of memory before the banner|memory ran out before the banner|banner|/dev/null|KAVROLIN_ALLOC_FAIL_AT=1 KAVROLIN_ALLOC_FAIL_FROM=1 ALLOC_FAIL'
+  '--help|the help text was printed|none|/dev/null|PROGRAM --help'
+  'a bad flag|the command line did not parse|none|/dev/null|PROGRAM --nope'
+  'a completion request|a completion request was answered|none|/dev/null|PROGRAM __complete -'
+  'a completion request without a word|a completion request came without any word|none|/dev/null|PROGRAM __complete'
+  'a debug file that cannot be opened|a debug file that cannot be opened is skipped|none|/dev/null|BASH_COMP_DEBUG_FILE=DIR/no/such/file PROGRAM __complete --zz='
+)
+# The failed writes need a full device, where there is one.
+if [[ -w /dev/full ]]; then
+  exit_status_rows+=(
+    '--help into a full device|a failed write of it is reported on standard error|none|/dev/full|PROGRAM --help'
+    'a debug file that is full|a write to the debug file of a completion request failed|none|/dev/null|BASH_COMP_DEBUG_FILE=/dev/full PROGRAM __complete --zz='
+  )
+fi
+
+# Runs every row of exit_status_rows and checks its status against the
+# page's EXIT STATUS section.
+exit_status_check() {
+  local -A text=()
+  local line row status="" name piece start out words word command=()
+  local dir=$tmp/status last got seen=" "
+  # The section's paragraphs by status: a tag line holds the status and the
+  # start of its text, the lines indented further go on with it.
+  while IFS= read -r line; do
+    if [[ $line =~ ^\ {7}([0-9]+)\ +(.*)$ ]]; then
+      status=${BASH_REMATCH[1]}
+      text[$status]=${BASH_REMATCH[2]}
+    elif [[ -n $status && $line =~ ^\ {8,}(.*)$ ]]; then
+      text[$status]+=" ${BASH_REMATCH[1]}"
+    else
+      status=""
+    fi
+  done < <(mandoc -Tascii "$page" | sed 's/.\x08//g' |
+    sed -n '/^EXIT STATUS$/,/^[A-Z]/p' | sed '1d;$d')
+  if ((${#text[@]} == 0)); then
+    echo "FAIL: the man page states no exit status"
+    failed=$((failed + 1))
+    return
+  fi
+
+  mkdir -p "$dir/banner/txt" "$dir/none"
+  printf 'ab c\n' >"$dir/banner/txt/banner.txt"
+  (cd "$dir/banner" && KAVROLIN_ALLOC_COUNT_FILE=$dir/count "$alloc_fail") \
+    >/dev/null
+  last=$(sed -n 's/^allocations \([0-9][0-9]*\) .*/\1/p' "$dir/count")
+  if [[ -z $last ]]; then
+    echo "FAIL: $alloc_fail counted no allocations"
+    failed=$((failed + 1))
+    return
+  fi
+  for row in "${exit_status_rows[@]}"; do
+    IFS='|' read -r name piece start out words <<<"$row"
+    command=()
+    for word in $words; do
+      case $word in
+        PROGRAM) word=$program ;;
+        ALLOC_FAIL) word=$alloc_fail ;;
+        *) word=${word//LAST/$last} word=${word//DIR/$dir} ;;
+      esac
+      command+=("$word")
+    done
+    (cd "$dir/$start" && env "${command[@]}") >"$out" 2>/dev/null </dev/null
+    got=$?
+    seen+="$got "
+    if [[ -z ${text[$got]+x} ]]; then
+      printf 'FAIL: %s: the program exits with status %s, which the man page does not state\n' \
+        "$name" "$got"
+      failed=$((failed + 1))
+    elif [[ ${text[$got]} != *"$piece"* ]]; then
+      printf 'FAIL: %s: the program exits with status %s, but the man page says "%s" under another status\n  %s %s\n' \
+        "$name" "$got" "$piece" "$got" "${text[$got]}"
+      failed=$((failed + 1))
+    else
+      passed=$((passed + 1))
+    fi
+  done
+
+  for status in "${!text[@]}"; do
+    if [[ $seen != *" $status "* ]]; then
+      printf 'FAIL: the man page states the exit status %s, which no run returns\n' \
+        "$status"
+      failed=$((failed + 1))
+    fi
+  done
+}
+
 # fish's generator parses the page's source and takes the options from its
 # OPTIONS section; its other parsers take any line of the DESCRIPTION and
 # the sections after it that begins with a dash (read as a flag, with the
@@ -103,6 +213,7 @@ complete -c kavrolin -s t -l toggle -d 'Accepted and listed in the help text; it
 
 if command -v mandoc >/dev/null; then
   mandoc_checks
+  exit_status_check
 else
   echo "SKIP: mandoc is not installed: the checks of the page's form and flags"
   skipped=$((skipped + 1))

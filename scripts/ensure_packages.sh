@@ -99,6 +99,8 @@ readelf         command    binutils             -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python
 npm             command    npm                  node
+figlet          command    figlet               figlet
+toilet          command    toilet               toilet
 "
 
 # links_with CXXFLAGS...: whether clang++ (for -fsanitize=fuzzer) or g++

@@ -20,14 +20,17 @@
 # line "SKIP: ..." naming it; the test then exits with status 77 (skipped)
 # unless another check failed.
 #
-#   package_test.sh BUILD_DIR PROGRAM PREFIX LINKING
+#   package_test.sh BUILD_DIR PROGRAM PREFIX LINKING [sanitized]
 # LINKING is "static" or "dynamic", the linking of the build's program
-# (KAVROLIN_STATIC), which the .tar.gz takes.
+# (KAVROLIN_STATIC), which the .tar.gz takes; "sanitized" says that the build
+# links the sanitizer runtimes (KAVROLIN_SANITIZE), which the .deb's program
+# then depends on too.
 set -u
 build=$1
 program=$2
 prefix=$3
 tar_linking=$4
+sanitized=${5:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # This test sees only these tools: those that cpack, dpkg-shlibdeps, lintian
@@ -237,7 +240,12 @@ if [[ $(uname -s) == Linux ]]; then
       field=${row%%|*}
       names+=("$field")
       got=$(dpkg-deb -f "$deb" "$field")
-      [[ $field == Depends ]] && got=$(sed -E 's/ *\([^)]*\)//g' <<<"$got")
+      if [[ $field == Depends ]]; then
+        got=$(sed -E 's/ *\([^)]*\)//g' <<<"$got")
+        # A sanitizer build's program loads the sanitizer runtimes besides.
+        [[ $sanitized == sanitized ]] &&
+          got=$(sed -E 's/(^|, )lib(a|ub)san[0-9]+//g; s/^, //' <<<"$got")
+      fi
       check "the .deb's $field" "${row#*|}" "$got"
     done
     check "the .deb's control fields" "$(lines "${names[@]}")" \

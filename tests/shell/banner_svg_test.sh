@@ -11,40 +11,28 @@
 #
 # BANNER is the sample txt/banner.txt, SVG the committed picture of it.
 set -u
-absolute() {
-  case $1 in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$PWD/$1" ;;
-  esac
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "${BASH_SOURCE[0]%"${BASH_SOURCE[0]##*/}"}./lib.sh"
 program=$(absolute "$1")
 script=$(absolute "$2")
 banner=$(absolute "$3")
 svg=$(absolute "$4")
-here=.
-[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 sh "$here/tools_path.sh" "$tmp/tools" cat cmp diff grep head mkdir python3 \
   rm || exit 1
 export PATH=$tmp/tools
-if ! command -v python3 >/dev/null; then
-  echo "SKIP: python3 is not installed"
-  exit 77
-fi
-passed=0
-failed=0
+have python3 || exit 77
 
 mkdir -p "$tmp/work/txt"
 cat "$banner" >"$tmp/work/txt/banner.txt"
 (cd "$tmp/work" && "$program") >"$tmp/output" || exit 1
 if PYTHONDONTWRITEBYTECODE=1 python3 "$script" <"$tmp/output" \
   >"$tmp/banner.svg" 2>"$tmp/err" && cmp -s "$svg" "$tmp/banner.svg"; then
-  passed=$((passed + 1))
+  pass
 else
-  failed=$((failed + 1))
-  echo "FAIL: $svg is not the picture of the program's output; make it again:"
+  fail "$svg is not the picture of the program's output; make it again:"
   echo "  (cd ${banner%/txt/banner.txt} && $program) | python3 $script > $svg"
   cat "$tmp/err"
   diff "$svg" "$tmp/banner.svg" | head -n 20
@@ -90,14 +78,7 @@ for row in "${rows[@]}"; do
   else
     got=refused
   fi
-  if [[ $got == "$want" ]]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n  want: %s\n  got:  %s\n' "$input" "$want" "$got"
-    cat "$tmp/out" "$tmp/err"
-  fi
+  check "$input" "$want" "$got" || cat "$tmp/out" "$tmp/err"
 done
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish

@@ -18,21 +18,15 @@
 # has not turned that off). A second pass plays bash 3.2, which has no compopt
 # and does not split words at "=".
 set -u
-absolute() {
-  case $1 in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$PWD/$1" ;;
-  esac
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "${BASH_SOURCE[0]%"${BASH_SOURCE[0]##*/}"}./lib.sh"
 load=$(absolute "$1")
 program=$(absolute "$2")
 table=$3
 [[ $table == directives ]] || table=$(absolute "$table")
-here=.
-[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 loader=/usr/share/bash-completion/bash_completion
 if [[ -d $load && ! -f $loader ]]; then
-  echo "SKIP: the bash-completion package's loader $loader is not installed"
+  skip "the bash-completion package's loader $loader is not installed"
   exit 77
 fi
 
@@ -69,7 +63,7 @@ else
   source "$load"
 fi
 if ! registered=$(complete -p kavrolin 2>/dev/null); then
-  echo "FAIL: loading $load registered no completion for kavrolin"
+  fail "loading $load registered no completion for kavrolin"
   exit 1
 fi
 # The file that defined the function registered for kavrolin ("declare -F"
@@ -83,13 +77,10 @@ function_file() {
   printf '%s\n' "$file"
 }
 if [[ $(function_file) != "$want_file" ]]; then
-  printf 'FAIL: the completion comes from [%s], not from %s\n' \
-    "$(function_file)" "$want_file"
+  fail "the completion comes from [$(function_file)], not from $want_file"
   exit 1
 fi
 
-passed=0
-failed=0
 bash32=
 
 # Records the options the completion function sets; readline acts on them.
@@ -197,16 +188,6 @@ sorted() {
   printf '%s\n' "${words[@]}" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
 }
 
-# Compares one result: check NAME WANT GOT.
-check() {
-  if [[ $2 == "$3" ]]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n  want: [%s]\n  got:  [%s]\n' "$1" "$2" "$3"
-  fi
-}
-
 run_table() {
   local typed want
   while IFS='|' read -r typed want; do
@@ -310,5 +291,4 @@ else
   run_missing
 fi
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish

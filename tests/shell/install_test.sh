@@ -21,6 +21,8 @@
 #
 #   install_test.sh BUILD_DIR TEST_DIR
 set -u
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "${BASH_SOURCE[0]%"${BASH_SOURCE[0]##*/}"}./lib.sh"
 build=$1
 here=$2
 source=$(cd "$here/../.." && pwd)
@@ -38,30 +40,6 @@ sh "$here/tools_path.sh" "$tmp/tools" bash cat chmod chown cmake col cp env \
   find fish grep id ln locale man mkdir mktemp mv nroff preconv realpath rm \
   sed setpriv sh sort tbl touch tr xargs zsh || exit 1
 export PATH=$tmp/tools
-passed=0
-failed=0
-skipped=0
-
-# Succeeds when TOOL is installed; otherwise says which check is skipped.
-have() {
-  command -v "$1" >/dev/null && return 0
-  echo "SKIP: $1 is not installed: $2"
-  skipped=$((skipped + 1))
-  return 1
-}
-
-# Runs one check: NAME COMMAND...; its output is shown only when it fails.
-run() {
-  local name=$1
-  shift
-  if "$@" >"$tmp/out" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name"
-    sed 's/^/  /' "$tmp/out"
-  fi
-}
 
 if ! cmake --install "$build" --prefix "$prefix" >"$tmp/out" 2>&1; then
   echo "FAIL: cmake --install"
@@ -88,8 +66,7 @@ if [[ -f $loader ]]; then
   run "bash, through the bash-completion loader" \
     bash "$here/bash_test.sh" "$prefix/share" "$program" "$cases"
 else
-  echo "SKIP: bash-completion's loader $loader is not installed: bash completion through it"
-  skipped=$((skipped + 1))
+  skip "bash-completion's loader $loader is not installed: bash completion through it"
 fi
 run "bash, sourced" bash "$here/bash_test.sh" \
   "$prefix/share/bash-completion/completions/kavrolin" "$program" "$cases"
@@ -139,13 +116,10 @@ fi
 tree=$tmp/user
 other=()
 if [[ $(id -u) == 0 ]]; then
-  if ! command -v setpriv >/dev/null; then
-    echo "SKIP: setpriv is not installed: the second install, as another user"
-    skipped=$((skipped + 1))
+  if ! have setpriv "the second install, as another user"; then
     tree=
   elif ! id -u nobody >/dev/null 2>&1; then
-    echo "SKIP: there is no user nobody: the second install, as another user"
-    skipped=$((skipped + 1))
+    skip "there is no user nobody: the second install, as another user"
     tree=
   else
     other=(setpriv "--reuid=$(id -u nobody)" "--regid=$(id -g nobody)"
@@ -198,13 +172,8 @@ no_file_under() {
 install_twice_step() {
   local name=$1 to=$2
   shift 2
-  if ! "$@" cmake --install "$tree/build" --prefix "$to" >"$tmp/out" 2>&1; then
-    failed=$((failed + 1))
-    echo "FAIL: the $name install"
-    sed 's/^/  /' "$tmp/out"
+  run "the $name install" "$@" cmake --install "$tree/build" --prefix "$to" ||
     return
-  fi
-  passed=$((passed + 1))
   run "the $name install's manifest lists what it wrote" manifest_lists "$to"
   run "the README's uninstall after the $name install" readme_uninstall "$@"
   run "no file left under the $name install's prefix" no_file_under "$to"
@@ -227,14 +196,12 @@ configure_tree() {
 # shellcheck disable=SC2016 # the inner bash expands its arguments
 if [[ -n $tree ]] && ! as_other bash -c '[[ -r $1 && -r $2 ]]' - \
   "$source/CMakeLists.txt" "$build/kavrolin"; then
-  echo "SKIP: nobody cannot read $source or $build/kavrolin: the second install, as another user"
-  skipped=$((skipped + 1))
+  skip "nobody cannot read $source or $build/kavrolin: the second install, as another user"
   tree=
 fi
 if [[ -n $tree ]]; then
   if ! configure_tree >"$tmp/out" 2>&1; then
-    failed=$((failed + 1))
-    echo "FAIL: configuring a build tree to install from"
+    fail "configuring a build tree to install from"
     sed 's/^/  /' "$tmp/out"
   else
     touch "$tmp/before-first"
@@ -249,6 +216,4 @@ if [[ -n $tree ]]; then
   fi
 fi
 
-echo "$passed passed, $failed failed, $skipped skipped"
-((failed == 0)) || exit 1
-((skipped == 0)) || exit 77
+finish

@@ -16,25 +16,16 @@
 # ALLOC_FAIL_PROGRAM is the test copy of the program whose allocations fail
 # as its environment says, for the runs out of memory.
 set -u
-absolute() {
-  case $1 in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$PWD/$1" ;;
-  esac
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "${BASH_SOURCE[0]%"${BASH_SOURCE[0]##*/}"}./lib.sh"
 page=$1
 program=$(absolute "$2")
 version=$3
 alloc_fail=$(absolute "$4")
-passed=0
-failed=0
-skipped=0
 
 # The test sees only these tools; the program runs by its path.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-here=.
-[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 sh "$here/tools_path.sh" "$tmp/tools" env fish grep mandoc mkdir python3 rm \
   sed sort tail || exit 1
 export PATH=$tmp/tools
@@ -44,37 +35,34 @@ mandoc_checks() {
   local lint left footer help_flags page_flags
   lint=$(mandoc -Tlint "$page" 2>&1)
   if [[ $? -ne 0 || -n $lint ]]; then
-    printf 'FAIL: mandoc -Tlint %s\n%s\n' "$page" "$lint"
-    failed=$((failed + 1))
+    fail "mandoc -Tlint $page"
+    printf '%s\n' "$lint"
   else
-    passed=$((passed + 1))
+    pass
   fi
 
   left=$(grep -n '@[A-Z_]*@' "$page")
   if [[ -n $left ]]; then
-    printf 'FAIL: placeholders left in %s\n%s\n' "$page" "$left"
-    failed=$((failed + 1))
+    fail "placeholders left in $page"
+    printf '%s\n' "$left"
   else
-    passed=$((passed + 1))
+    pass
   fi
 
   # The footer of the rendered page: the version at its left, from .TH.
   footer=$(mandoc -Tascii "$page" | sed 's/.\x08//g' | tail -n 1)
   if [[ $footer != "kavrolin $version "* ]]; then
-    printf 'FAIL: the footer names no version %s\n  %s\n' "$version" "$footer"
-    failed=$((failed + 1))
+    fail "the footer names no version $version"
+    printf '  %s\n' "$footer"
   else
-    passed=$((passed + 1))
+    pass
   fi
 
   # The flags of the help text: the words that begin with "-" on the lines
   # after "Flags:", up to the description.
   help_flags=$("$program" --help | sed -n '/^Flags:$/,$p' | sed 1d |
     sed -E 's/^ +//; s/   .*//; s/, /\n/g' | sort)
-  if [[ -z $help_flags ]]; then
-    echo "FAIL: no flags found in the help text of $program"
-    failed=$((failed + 1))
-  fi
+  [[ -n $help_flags ]] || fail "no flags found in the help text of $program"
 
   # The flags of the man page: the tags of its OPTIONS section (the lines
   # indented by seven columns in the rendered page, bold overstrikes removed).
@@ -83,12 +71,11 @@ mandoc_checks() {
     sed 's/, /\n/g' | sort)
 
   if [[ $help_flags != "$page_flags" ]]; then
-    printf 'FAIL: the man page lists other flags than the help text\n'
+    fail "the man page lists other flags than the help text"
     printf '  help text: %s\n  man page:  %s\n' "${help_flags//$'\n'/ }" \
       "${page_flags//$'\n'/ }"
-    failed=$((failed + 1))
   else
-    passed=$((passed + 1))
+    pass
   fi
 }
 
@@ -139,8 +126,7 @@ exit_status_check() {
   done < <(mandoc -Tascii "$page" | sed 's/.\x08//g' |
     sed -n '/^EXIT STATUS$/,/^[A-Z]/p' | sed '1d;$d')
   if ((${#text[@]} == 0)); then
-    echo "FAIL: the man page states no exit status"
-    failed=$((failed + 1))
+    fail "the man page states no exit status"
     return
   fi
 
@@ -150,8 +136,7 @@ exit_status_check() {
     >/dev/null
   last=$(sed -n 's/^allocations \([0-9][0-9]*\) .*/\1/p' "$dir/count")
   if [[ -z $last ]]; then
-    echo "FAIL: $alloc_fail counted no allocations"
-    failed=$((failed + 1))
+    fail "$alloc_fail counted no allocations"
     return
   fi
   for row in "${exit_status_rows[@]}"; do
@@ -169,24 +154,18 @@ exit_status_check() {
     got=$?
     seen+="$got "
     if [[ -z ${text[$got]+x} ]]; then
-      printf 'FAIL: %s: the program exits with status %s, which the man page does not state\n' \
-        "$name" "$got"
-      failed=$((failed + 1))
+      fail "$name: the program exits with status $got, which the man page does not state"
     elif [[ ${text[$got]} != *"$piece"* ]]; then
-      printf 'FAIL: %s: the program exits with status %s, but the man page says "%s" under another status\n  %s %s\n' \
-        "$name" "$got" "$piece" "$got" "${text[$got]}"
-      failed=$((failed + 1))
+      fail "$name: the program exits with status $got, but the man page says \"$piece\" under another status"
+      printf '  %s %s\n' "$got" "${text[$got]}"
     else
-      passed=$((passed + 1))
+      pass
     fi
   done
 
   for status in "${!text[@]}"; do
-    if [[ $seen != *" $status "* ]]; then
-      printf 'FAIL: the man page states the exit status %s, which no run returns\n' \
-        "$status"
-      failed=$((failed + 1))
-    fi
+    [[ $seen == *" $status "* ]] ||
+      fail "the man page states the exit status $status, which no run returns"
   done
 }
 
@@ -202,21 +181,17 @@ complete -c kavrolin -s t -l toggle -d 'Accepted and listed in the help text; it
   got=$(PYTHONDONTWRITEBYTECODE=1 python3 "$1" --stdout "$page" 2>"$tmp/err" |
     sed '/^#/d; /^$/d')
   if [[ $got != "$want" ]]; then
-    printf 'FAIL: fish reads other completions from the man page\n'
+    fail "fish reads other completions from the man page"
     printf '  want:\n%s\n  got:\n%s\n' "$want" "$got"
     sed 's/^/  standard error: /' "$tmp/err"
-    failed=$((failed + 1))
   else
-    passed=$((passed + 1))
+    pass
   fi
 }
 
-if command -v mandoc >/dev/null; then
+if have mandoc "the checks of the page's form and flags"; then
   mandoc_checks
   exit_status_check
-else
-  echo "SKIP: mandoc is not installed: the checks of the page's form and flags"
-  skipped=$((skipped + 1))
 fi
 
 generator=
@@ -226,15 +201,9 @@ if command -v fish >/dev/null; then
   generator=$generator/tools/create_manpage_completions.py
 fi
 if [[ ! -f $generator ]]; then
-  echo "SKIP: fish's tools (create_manpage_completions.py) are not installed: the completions fish makes of the page"
-  skipped=$((skipped + 1))
-elif ! command -v python3 >/dev/null; then
-  echo "SKIP: python3 is not installed: the completions fish makes of the page"
-  skipped=$((skipped + 1))
-else
+  skip "fish's tools (create_manpage_completions.py) are not installed: the completions fish makes of the page"
+elif have python3 "the completions fish makes of the page"; then
   generator_check "$generator"
 fi
 
-echo "$passed passed, $failed failed, $skipped skipped"
-((failed == 0)) || exit 1
-((skipped == 0)) || exit 77
+finish

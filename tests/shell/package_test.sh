@@ -26,6 +26,8 @@
 # links the sanitizer runtimes (KAVROLIN_SANITIZE), which the .deb's program
 # then depends on too.
 set -u
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "${BASH_SOURCE[0]%"${BASH_SOURCE[0]##*/}"}./lib.sh"
 build=$1
 program=$2
 prefix=$3
@@ -36,8 +38,6 @@ trap 'rm -rf "$tmp"' EXIT
 # This test sees only these tools: those that cpack, dpkg-shlibdeps, lintian
 # and man run, and the shells whose search paths it reads. The packaged
 # programs run from where they were unpacked, never an installed kavrolin.
-here=.
-[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 licence=$here/../../LICENSE
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod col cpack date dpkg \
@@ -46,27 +46,6 @@ sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod col cpack date dpkg \
   pkg-config preconv readelf rm sed sort strings tar tbl tr troff uname xargs \
   zsh || exit 1
 export PATH=$tmp/tools
-passed=0
-failed=0
-skipped=0
-
-# Compares one result: check NAME WANT GOT.
-check() {
-  if [[ $2 == "$3" ]]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n  want: %s\n  got:  %s\n' "$1" "$2" "$3"
-  fi
-}
-
-# Succeeds when TOOL is installed; otherwise says which checks are skipped.
-have() {
-  command -v "$1" >/dev/null && return 0
-  echo "SKIP: $1 is not installed: $2"
-  skipped=$((skipped + 1))
-  return 1
-}
 
 # The .deb needs dpkg-shlibdeps, which asks dpkg for the architecture,
 # `file`, with which cpack finds the programs to ask about, and dpkg-deb;
@@ -251,13 +230,7 @@ if [[ $(uname -s) == Linux ]]; then
     check "the .deb's control fields" "$(lines "${names[@]}")" \
       "$(dpkg-deb -f "$deb" | sed -n 's/^\([A-Za-z-]*\):.*/\1/p' | lines_of)"
     if have lintian "the Debian policy check of the .deb"; then
-      if lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1; then
-        passed=$((passed + 1))
-      else
-        failed=$((failed + 1))
-        echo "FAIL: lintian $(basename "$deb")"
-        sed 's/^/  /' "$tmp/lintian"
-      fi
+      run "lintian $(basename "$deb")" lintian --fail-on error,warning "$deb"
     fi
   fi
 
@@ -268,8 +241,7 @@ if [[ $(uname -s) == Linux ]]; then
       check "bash-completion's directory" "$bash_dir" \
         "$(pkg-config --variable=completionsdir bash-completion)"
     else
-      echo "SKIP: bash-completion's pkg-config module is not installed: bash-completion's directory"
-      skipped=$((skipped + 1))
+      skip "bash-completion's pkg-config module is not installed: bash-completion's directory"
     fi
   fi
   if have zsh "zsh's search path"; then
@@ -289,6 +261,4 @@ if [[ $(uname -s) == Linux ]]; then
   fi
 fi
 
-echo "$passed passed, $failed failed, $skipped skipped"
-((failed == 0)) || exit 1
-((skipped == 0)) || exit 77
+finish

@@ -28,17 +28,11 @@
 #
 #   shell_start_test.sh PROGRAM README MANPAGE
 set -u
-absolute() {
-  case $1 in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$PWD/$1" ;;
-  esac
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "${BASH_SOURCE[0]%"${BASH_SOURCE[0]##*/}"}./lib.sh"
 program=$(absolute "$1")
 readme=$(absolute "$2")
 page=$(absolute "$3")
-here=.
-[[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -49,9 +43,6 @@ sh "$here/tools_path.sh" "$tmp/tools" awk bash cat cmp env figlet fish grep \
 export PATH=$tmp/tools
 mkdir -p "$tmp/bin" "$tmp/elsewhere/txt" "$tmp/empty"
 ln -s "$program" "$tmp/bin/kavrolin"
-passed=0
-failed=0
-skipped=0
 
 # The lines, as the README and the man page give them; their shells expand
 # what is in them.
@@ -75,19 +66,9 @@ if cmp -s "$tmp/want.out" "$tmp/elsewhere.out" || [[ ! -s $tmp/want.out ]]; then
   exit 1
 fi
 
-# Succeeds when TOOL is installed; otherwise says which checks are skipped.
-have() {
-  command -v "$1" >/dev/null && return 0
-  echo "SKIP: $1 is not installed: $2"
-  skipped=$((skipped + 1))
-  return 1
-}
-
 terminal=
-if have python3 "the runs on a terminal"; then
-  terminal=$here/terminal.py
-  [[ $terminal == /* ]] || terminal=$PWD/$terminal
-fi
+have python3 "the runs on a terminal" &&
+  terminal=$(absolute "$here/terminal.py")
 
 # Runs COMMAND... in the directory with the other banner, with standard
 # output on a terminal (WHERE "terminal") or into a file (WHERE "file"), in
@@ -108,11 +89,10 @@ expect() {
       XDG_DATA_DIRS="$tmp/empty" "${on[@]}" env "$@") \
     >"$tmp/out" 2>"$tmp/err" </dev/null
   if cmp -s "$want" "$tmp/out"; then
-    passed=$((passed + 1))
+    pass
     return
   fi
-  failed=$((failed + 1))
-  echo "FAIL: $name"
+  fail "$name"
   if cmp -s "$tmp/out" "$tmp/elsewhere.out"; then
     echo "  it printed the banner of the directory it started in"
   elif cmp -s "$tmp/out" "$tmp/want.out"; then
@@ -188,10 +168,9 @@ shows() {
     sed 's/^ *//' "$text" | grep -Fxq -- "$line" || missing+=("$line")
   done
   if ((${#missing[@]} == 0)); then
-    passed=$((passed + 1))
+    pass
   else
-    failed=$((failed + 1))
-    echo "FAIL: $name does not show these lines:"
+    fail "$name does not show these lines:"
     printf '  %s\n' "${missing[@]}"
   fi
 }
@@ -232,10 +211,9 @@ whole() {
   local n cyan blue purple flat past
   read -r n cyan blue purple flat past < <(PATH=$tmp/bin:$tmp/tools spread "$2")
   if ((n > 0 && cyan >= 20 && blue >= 20 && purple >= 20 && flat <= 5)); then
-    passed=$((passed + 1))
+    pass
   else
-    failed=$((failed + 1))
-    echo "FAIL: $1 does not show the whole gradient"
+    fail "$1 does not show the whole gradient"
     echo "  $n visible characters: $cyan% cyan, $blue% blue, $purple% purple third, $flat% flat purple"
   fi
 }
@@ -254,12 +232,11 @@ if have figlet "the README's banner examples" &&
   if [[ ! -s $tmp/examples.sh || ! -s $tmp/examples.out ||
     ${#made[@]} -ne 2 ]] || ! [[ -s ${made[0]} && -s ${made[1]} ]] ||
     cmp -s "${made[0]}" "${made[1]}"; then
-    failed=$((failed + 1))
-    echo "FAIL: the README's banner examples do not write two banners"
+    fail "the README's banner examples do not write two banners"
     sed 's/^/  /' "$tmp/examples.sh"
     sed 's/^/  standard error: /' "$tmp/err"
   else
-    passed=$((passed + 1))
+    pass
     for banner in "${made[@]}"; do
       dir=${banner%/txt/banner.txt}
       whole "the README's example in ~/banners/${dir##*/}" "$dir"
@@ -270,20 +247,16 @@ if have figlet "the README's banner examples" &&
   toilet -f future hello >"$tmp/future/txt/banner.txt"
   read -r n _ _ _ flat _ < <(PATH=$tmp/bin:$tmp/tools spread "$tmp/figlet")
   if ((n > 0 && flat > 50)); then
-    passed=$((passed + 1))
+    pass
   else
-    failed=$((failed + 1))
-    echo "FAIL: figlet hello: $flat% of $n visible characters in flat purple, the README says more than half"
+    fail "figlet hello: $flat% of $n visible characters in flat purple, the README says more than half"
   fi
   read -r n _ _ _ _ past < <(PATH=$tmp/bin:$tmp/tools spread "$tmp/future")
   if ((n > 0 && past == 0)); then
-    passed=$((passed + 1))
+    pass
   else
-    failed=$((failed + 1))
-    echo "FAIL: toilet -f future hello: $past of $n visible characters past blue, the README says none"
+    fail "toilet -f future hello: $past of $n visible characters past blue, the README says none"
   fi
 fi
 
-echo "$passed passed, $failed failed, $skipped skipped"
-((failed == 0)) || exit 1
-((skipped == 0)) || exit 77
+finish

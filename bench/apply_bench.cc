@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "bench/banner_input.h"
 #include "benchmark/benchmark.h"
@@ -17,8 +16,7 @@ namespace {
 void BM_Apply(benchmark::State& state, std::size_t size) {
   const std::string banner = bench::BenchBanner(size);
   // The banner's colours are colour keywords, so no error can come back.
-  auto [grad, err] = gradient::NewGradient(std::vector<std::string_view>(
-      osint::kBannerColors.begin(), osint::kBannerColors.end()));
+  auto [grad, err] = gradient::NewGradient(osint::kBannerColors);
   (void)err;
   std::size_t outputSize = 0;
   for (auto _ : state) {

@@ -159,8 +159,7 @@ std::string JudgeBanner(std::string_view input, std::string_view out) {
 }
 
 std::string CheckBanner(std::string_view input) {
-  auto [grad, error] = gradient::NewGradient(std::vector<std::string_view>(
-      osint::kBannerColors.begin(), osint::kBannerColors.end()));
+  auto [grad, error] = gradient::NewGradient(osint::kBannerColors);
   if (!error.ok()) return "the banner's colour names failed: " + error.message;
   testsupport::Written printed;
   std::string out;

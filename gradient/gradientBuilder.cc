@@ -4,8 +4,7 @@
 
 namespace gradient {
 
-GradBuilder& GradBuilder::HtmlColors(
-    const std::vector<std::string_view>& names) {
+GradBuilder& GradBuilder::HtmlColors(std::span<const std::string_view> names) {
   builder.HtmlColors(names);
   return *this;
 }
@@ -17,7 +16,7 @@ sys::Result<Gradient> GradBuilder::Build() const {
 
 GradBuilder NewGradientBuilder() { return GradBuilder{}; }
 
-sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names) {
+sys::Result<Gradient> NewGradient(std::span<const std::string_view> names) {
   GradBuilder builder = NewGradientBuilder();
   builder.HtmlColors(names);
   return builder.Build();

@@ -1,6 +1,7 @@
 #ifndef KAVROLIN_GRADIENT_GRADIENTBUILDER_H_
 #define KAVROLIN_GRADIENT_GRADIENTBUILDER_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ struct GradBuilder {
 
   // Hands the colour keywords `names` to `builder`; returns *this. A name
   // that is no colour keyword is kept for Build to report. Writes nothing.
-  GradBuilder& HtmlColors(const std::vector<std::string_view>& names);
+  GradBuilder& HtmlColors(std::span<const std::string_view> names);
 
   // Returns the Gradient of `builder`'s colours with evenly spaced stops and
   // a copy of `styles`, and the colour utilities' error: a name that is no
@@ -37,7 +38,7 @@ GradBuilder NewGradientBuilder();
 // HtmlColors and Build. If a name is no colour keyword, or there are fewer
 // than two names, returns a Gradient without stops (which colours every
 // character black) and an error naming the fault. Writes nothing.
-sys::Result<Gradient> NewGradient(const std::vector<std::string_view>& names);
+sys::Result<Gradient> NewGradient(std::span<const std::string_view> names);
 
 }  // namespace gradient
 

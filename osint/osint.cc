@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <string_view>
-#include <vector>
 
 #include "gradient/gradient.h"
 #include "gradient/gradientBuilder.h"
@@ -17,9 +16,7 @@ void Banner() {
     auto [banner, readError] = sys::ReadFile("txt/banner.txt");
     (void)readError;
     // The banner's colours are colour keywords, so no error can come back.
-    auto [grad, colorError] =
-        gradient::NewGradient(std::vector<std::string_view>(
-            kBannerColors.begin(), kBannerColors.end()));
+    auto [grad, colorError] = gradient::NewGradient(kBannerColors);
     (void)colorError;
     grad.Print(banner);
   } catch (const std::exception&) {

@@ -22,7 +22,7 @@ std::string quotedList(const std::vector<std::string>& names) {
 }  // namespace
 
 LinearGradientBuilder& LinearGradientBuilder::HtmlColors(
-    const std::vector<std::string_view>& names) {
+    std::span<const std::string_view> names) {
   for (const std::string_view name : names) {
     if (const std::optional<Color> c = ColorFromName(name)) {
       colors.push_back(*c);

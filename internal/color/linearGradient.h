@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +97,7 @@ struct LinearGradientBuilder {
 
   // Appends the colour of every CSS colour keyword in `names` to `colors`
   // and every other name to `invalidNames`; returns *this. Writes nothing.
-  LinearGradientBuilder& HtmlColors(const std::vector<std::string_view>& names);
+  LinearGradientBuilder& HtmlColors(std::span<const std::string_view> names);
 
   // Returns the gradient whose stop k of n has the colour colors[k] and the
   // position k / (n - 1.0) + 0.0, and no error. Returns a gradient without

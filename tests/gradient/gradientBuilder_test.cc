@@ -1,6 +1,7 @@
 #include "gradient/gradientBuilder.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gradient/gradient.h"
@@ -11,7 +12,8 @@ namespace {
 TEST(NewGradientBuilder, BlendsTheGivenColorsInRgb) {
   // Halfway between cyan and blue in plain per-component interpolation.
   gradient::GradBuilder builder = gradient::NewGradientBuilder();
-  auto [grad, err] = builder.HtmlColors({"cyan", "blue"}).Build();
+  constexpr std::string_view kNames[] = {"cyan", "blue"};
+  auto [grad, err] = builder.HtmlColors(kNames).Build();
   ASSERT_TRUE(err.ok()) << err.message;
   EXPECT_TRUE(grad.styles.empty());
   EXPECT_EQ(grad.Apply("abc"),
@@ -23,7 +25,9 @@ TEST(NewGradientBuilder, BlendsTheGivenColorsInRgb) {
 TEST(Build, CopiesTheStyleWords) {
   gradient::GradBuilder builder = gradient::NewGradientBuilder();
   builder.styles = {"bold", "u"};
-  auto [grad, err] = builder.HtmlColors({"cyan"}).HtmlColors({"blue"}).Build();
+  constexpr std::string_view kCyan[] = {"cyan"};
+  constexpr std::string_view kBlue[] = {"blue"};
+  auto [grad, err] = builder.HtmlColors(kCyan).HtmlColors(kBlue).Build();
   ASSERT_TRUE(err.ok()) << err.message;
   EXPECT_EQ(grad.styles, (std::vector<std::string>{"bold", "u"}));
   EXPECT_EQ(grad.gradient.stops.size(), 2u);

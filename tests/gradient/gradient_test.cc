@@ -12,7 +12,8 @@
 namespace {
 
 gradient::Gradient banner() {
-  auto [grad, err] = gradient::NewGradient({"cyan", "blue", "purple"});
+  constexpr std::string_view kNames[] = {"cyan", "blue", "purple"};
+  auto [grad, err] = gradient::NewGradient(kNames);
   EXPECT_TRUE(err.ok()) << err.message;
   return grad;
 }
@@ -157,7 +158,8 @@ TEST(Apply, ParsesTheStyleTextAfreshForEveryCharacter) {
 
 TEST(ApplyGradient, TakesTheGradientAndStylesItIsGiven) {
   color::LinearGradientBuilder builder;
-  auto [grad, err] = builder.HtmlColors({"black", "white"}).Build();
+  constexpr std::string_view kNames[] = {"black", "white"};
+  auto [grad, err] = builder.HtmlColors(kNames).Build();
   ASSERT_TRUE(err.ok()) << err.message;
   EXPECT_EQ(gradient::applyGradient("abc", grad, {"i"}),
             "\x1b[3;38;2;0;0;0ma\x1b[0m"
@@ -183,7 +185,8 @@ TEST(Print, WritesTheColoredTextAndNothingElse) {
 }
 
 TEST(NewGradient, ReportsNamesThatAreNoColors) {
-  auto [grad, err] = gradient::NewGradient({"cyan", "nope", "purple"});
+  constexpr std::string_view kNames[] = {"cyan", "nope", "purple"};
+  auto [grad, err] = gradient::NewGradient(kNames);
   EXPECT_FALSE(err.ok());
   EXPECT_EQ(err.message, "not a colour name: \"nope\"");
   EXPECT_TRUE(grad.gradient.stops.empty());

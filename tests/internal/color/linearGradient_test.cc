@@ -16,7 +16,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 color::LinearGradient banner() {
   color::LinearGradientBuilder builder;
-  auto [grad, err] = builder.HtmlColors({"cyan", "blue", "purple"}).Build();
+  constexpr std::string_view kNames[] = {"cyan", "blue", "purple"};
+  auto [grad, err] = builder.HtmlColors(kNames).Build();
   EXPECT_TRUE(err.ok()) << err.message;
   return grad;
 }

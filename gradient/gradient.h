@@ -9,17 +9,6 @@
 
 namespace gradient {
 
-// The blend modes of a colour gradient. Blending is done by the colour
-// utilities, so the enumeration is theirs; only BlendRgb is implemented.
-using BlendMode = color::BlendMode;
-using color::BlendHcl;
-using color::BlendHsv;
-using color::BlendLab;
-using color::BlendLinearRgb;
-using color::BlendLuv;
-using color::BlendOklab;
-using color::BlendRgb;
-
 // A colour gradient for text, and the style words that go in front of every
 // character's colour word. Never changed after it is made.
 struct Gradient {
@@ -34,6 +23,17 @@ struct Gradient {
   // failed write is ignored.
   void Print(std::string_view text) const;
 };
+
+// The blend modes of a colour gradient. Blending is done by the colour
+// utilities, so the enumeration is theirs; only BlendRgb is implemented.
+using BlendMode = color::BlendMode;
+using color::BlendHcl;
+using color::BlendHsv;
+using color::BlendLab;
+using color::BlendLinearRgb;
+using color::BlendLuv;
+using color::BlendOklab;
+using color::BlendRgb;
 
 // Internal to this module; declared here for its tests.
 //

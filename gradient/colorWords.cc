@@ -24,7 +24,7 @@
 
 #include "internal/color/hex.h"
 #include "internal/styles/applyStyles.h"
-#include "internal/sys/file.h"
+#include "internal/sys/buffer.h"
 #include "internal/text/utf8.h"
 
 namespace gradient {

@@ -24,13 +24,6 @@ namespace sys {
 // cannot give throws std::bad_alloc.
 Result<std::string> ReadFile(const char* path);
 
-// Makes room for `size` bytes in `buffer` with one allocation, keeping its
-// bytes. Where the system can back large buffers with large pages (2 MiB on
-// Linux), asks it to do so for the new room: the first touch of a fresh page
-// is what building a large text costs most, and a large page takes one fault
-// where small ones take 512. Elsewhere it only reserves. Writes nothing.
-void ReserveBuffer(std::string& buffer, std::size_t size);
-
 // The outcome of appending to a file: whether the file could be opened, and
 // when it was, the system error number that ended the write (0: none). The
 // error comes as a number, not a message, so that a caller whose failure

@@ -10,6 +10,7 @@
 #include "gradient/colorWords.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -271,6 +272,7 @@ std::string applyColorWords(std::string_view s,
     }
   }
   result.append(chunk, out);
+  assert(result.size() == total);  // the first pass counts what is written
   return result;
 }
 

@@ -162,10 +162,6 @@ inline std::size_t sequenceSize(const char* at, std::size_t left) {
   return size > 1 ? size : 0;
 }
 
-// The size of a well-formed sequence by the top four bits of its lead byte.
-constexpr std::uint8_t kSizes[16] = {1, 1, 1, 1, 1, 1, 1, 1,
-                                     0, 0, 0, 0, 2, 2, 3, 4};
-
 // A run of characters of one colour: its bytes above bit 40, how many
 // characters it has below.
 using Run = std::uint64_t;
@@ -248,10 +244,8 @@ std::string applyColorWords(std::string_view s,
     for (Run count = run & ((Run{1} << kCountBits) - 1); count > 0; --count) {
       std::memcpy(out, opening, 24);
       out += openingSize;
-      // Without bad bytes the top four bits of a lead byte tell the size.
       const std::size_t size =
-          bad == 0 ? kSizes[static_cast<unsigned char>(*at) >> 4]
-                   : sequenceSize(at, static_cast<std::size_t>(end - at));
+          sequenceSize(at, static_cast<std::size_t>(end - at));
       if (size == 0) {
         std::memcpy(out, text::kReplacementBytes.data(), 3);
         out += 3;

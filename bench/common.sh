@@ -23,6 +23,7 @@ size_of() {
 # given the same bytes and the .deb's program has given them too.
 bench_prepare() {
   local build=$1 name dir targets same
+  repoRoot=$PWD
   source scripts/ensure_packages.sh
   if ! command -v hyperfine >/dev/null; then
     if command -v apt-get >/dev/null; then
@@ -35,7 +36,7 @@ bench_prepare() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKAVROLIN_BUILD_TESTS=OFF -DKAVROLIN_BUILD_BENCHMARKS=ON >/dev/null
   targets=(kavrolin kavrolin_floor kavrolin_floor_dynamic kavrolin_with_stdin
-    kavrolin_paired kavrolin_make_banner kavrolin_bench_apply)
+    kavrolin_paired kavrolin_faults kavrolin_make_banner kavrolin_bench_apply)
   debBuild=""
   if [ "$(uname -s)" = Linux ]; then
     debBuild=kavrolin
@@ -64,6 +65,8 @@ bench_prepare() {
   # shellcheck disable=SC2034  # read by the scripts that source this file
   withStdin=$work/bin/kavrolin_with_stdin
   paired=$work/bin/kavrolin_paired
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  faults=$work/bin/kavrolin_faults
   for name in 2KiB:2048 100KiB:102400 16MiB:16777216; do
     dir=$work/${name%%:*}
     mkdir -p "$dir/txt"
@@ -86,6 +89,28 @@ bench_prepare() {
   echo
 }
 
+# build_yardstick: builds the plain C program that does the banner job with
+# the same bytes, from ../shared/yardstick/limit.c beside the repository,
+# as its README says (statically linked on Linux, as kavrolin is), and sets
+# yardstick to its copy in work/bin; where the source is missing, says so
+# and leaves yardstick empty.
+build_yardstick() {
+  local source=$repoRoot/../shared/yardstick/limit.c static=()
+  yardstick="" yardstickBuild=""
+  if [ ! -f "$source" ]; then
+    echo "no $source here: the rows against the yardstick are skipped"
+    return 0
+  fi
+  [ "$(uname -s)" != Linux ] || static=(-static)
+  yardstickBuild=$benchBuild/bench/yardstick
+  "${CC:-cc}" -O2 -ffp-contract=off ${static[@]+"${static[@]}"} \
+    -o "$yardstickBuild" \
+    "$source"
+  fresh_copies
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  yardstick=$work/bin/yardstick
+}
+
 # fresh_copies: copies the programs from the build tree to work/bin anew.
 # How fast a program starts depends on how its file lies in the page cache:
 # a file the linker has just written starts measurably slower (7 % here)
@@ -98,7 +123,9 @@ fresh_copies() {
   cp "$benchBuild/kavrolin" "$benchBuild/bench/kavrolin_floor" \
     "$benchBuild/bench/kavrolin_floor_dynamic" \
     "$benchBuild/bench/kavrolin_with_stdin" \
-    "$benchBuild/bench/kavrolin_paired" "$work/bin/"
+    "$benchBuild/bench/kavrolin_paired" \
+    "$benchBuild/bench/kavrolin_faults" "$work/bin/"
+  [ -z "${yardstickBuild:-}" ] || cp "$yardstickBuild" "$work/bin/yardstick"
   if [ -n "$debBuild" ]; then
     mkdir "$work/bin/deb"
     cp "$benchBuild/$debBuild" "$work/bin/deb/"

@@ -4,7 +4,11 @@
 # runs, then times kavrolin in paired runs against the floor program (plain C
 # that only writes as many bytes as kavrolin's output has) and against cat of
 # its own output through the same sink, and prints the ratios (medians over
-# ROUNDS rounds, with their spread) and peak memory. On Linux it times the
+# ROUNDS rounds, with their spread) and peak memory. A scaling table from
+# 1 KiB to 64 MiB times it against the floor and against the yardstick, the
+# plain C program of ../shared/yardstick/limit.c that does the banner job
+# with the same bytes (its rows are skipped where that file is missing), with
+# the time per input byte and the page faults of each. On Linux it times the
 # .deb's program, which loads the C library, against the floor linked the
 # same way too. The start-up figures come from strictly alternating runs
 # (kavrolin_paired), the others from hyperfine runs in alternating order.
@@ -43,6 +47,61 @@ if [ -n "$debProgram" ]; then
   interleaved "the dynamic floor vs the floor, on the 2 KiB output" 1000 \
     "$floorDynamic" "$size" -- "$floor" "$size"
 fi
+echo "Page faults, 2 KiB banner (median of 9 runs): kavrolin $("$faults" 9 \
+  "$kavrolin"), the floor $("$faults" 9 "$floor" "$size")"
+if [ -n "$debProgram" ]; then
+  echo "  the .deb's program $("$faults" 9 "$debProgram"), the dynamic floor" \
+    "$("$faults" 9 "$floorDynamic" "$size")"
+fi
+
+# The scaling table. Each size runs in its own directory with a generated
+# banner; kavrolin's output is checked against the yardstick's first. Each
+# ratio is the median over its rounds of kavrolin_paired's median ratio;
+# the time is kavrolin's median, per input byte; the page faults are the
+# median of 9 runs of each program.
+build_yardstick
+echo
+echo "Scaling, whole process, output to /dev/null (each ratio the median of the"
+echo "rounds, its lowest and highest round in brackets; page faults median of 9):"
+echo
+echo "| input | output | kavrolin | per input byte | vs yardstick | vs floor | page faults: kavrolin, yardstick, floor |"
+echo "|---|---|---|---|---|---|---|"
+# Each entry: label, input bytes, pairs a round, rounds.
+for entry in "1 KiB:1024:300:$rounds" "2 KiB:2048:300:$rounds" \
+  "4 KiB:4096:300:$rounds" "14 KB:14000:300:$rounds" \
+  "16 KiB:16384:300:$rounds" "256 KiB:262144:30:3" "1 MiB:1048576:10:3" \
+  "4 MiB:4194304:5:3" "16 MiB:16777216:3:3" "64 MiB:67108864:3:3"; do
+  IFS=: read -r label bytes pairs sizeRounds <<<"$entry"
+  dir=$work/scale/$bytes
+  mkdir -p "$dir/txt"
+  "$benchBuild/bench/kavrolin_make_banner" "$bytes" >"$dir/txt/banner.txt"
+  cd "$dir"
+  output=$("$kavrolin" | wc -c | tr -d ' ')
+  versus="-" yardstickFaults="-"
+  if [ -n "$yardstick" ]; then
+    cmp <("$kavrolin") <("$yardstick") >/dev/null || {
+      echo "kavrolin and the yardstick differ on the $label banner" >&2
+      exit 1
+    }
+    rounds=$sizeRounds interleaved "" "$pairs" "$kavrolin" -- "$yardstick" \
+      >/dev/null
+    versus="${pairMedian}x ($pairLow to $pairHigh)"
+    yardstickFaults=$("$faults" 9 "$yardstick")
+  fi
+  rounds=$sizeRounds interleaved "" "$pairs" "$kavrolin" -- "$floor" \
+    "$output" >/dev/null
+  awk -v l="$label" -v o="$output" -v t="$pairTimeA" -v b="$bytes" \
+    -v y="$versus" -v f="${pairMedian}x ($pairLow to $pairHigh)" \
+    -v k="$("$faults" 9 "$kavrolin")" -v yf="$yardstickFaults" \
+    -v ff="$("$faults" 9 "$floor" "$output")" 'BEGIN {
+      printf "| %s | %d | %.3f ms | %.2f ns | %s | %s | %s, %s, %s |\n",
+        l, o, t, t * 1e6 / b, y, f, k, yf, ff
+    }'
+  cd "$work"
+  rm -rf "$dir"
+done
+echo
+cd "$work/2KiB"
 pair "2 KiB banner to /dev/null, wall, vs cat of its output" 300 'w[1] / w[2]' \
   "$kavrolin" "cat out"
 cd "$work/100KiB"

@@ -90,9 +90,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # finds, maps and relocates it and binds its symbols: so the C++ runtime
   # and libgcc are linked in, as into the static program, and --as-needed
   # leaves out the libraries that nothing calls (the compiler driver adds
-  # libm for the C++ runtime). The program stays position-independent, as
-  # Debian's hardening wants, and binds its symbols lazily, which Debian
-  # allows: only the functions called are looked up.
+  # libm for the C++ runtime). The program stays position-independent and
+  # binds its symbols at start-up (-z now), so that all of its relocated
+  # data is read-only from then on (full RELRO), as Debian's hardening
+  # wants; it calls few library functions, so binding them all costs little.
   if(KAVROLIN_STATIC)
     get_target_property(kavrolin_dir kavrolin SOURCE_DIR)
     get_target_property(kavrolin_sources kavrolin SOURCES)
@@ -110,6 +111,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   else()
     set(kavrolin_deb_program kavrolin)
   endif()
+  target_link_options(${kavrolin_deb_program} PRIVATE LINKER:-z,now)
   install(TARGETS ${kavrolin_deb_program}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT deb EXCLUDE_FROM_ALL)

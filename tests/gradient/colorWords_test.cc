@@ -182,4 +182,80 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
   }
 }
 
+// Where the fast path changes its way of working: at the step from which it
+// searches how far a colour holds (the banner's first stretch, 0.5 wide,
+// changes its bytes 255 times, so from steps below 0.5 / 510 on), just
+// either side of it, and at steps that land positions exactly on a stop or
+// on the value where a byte turns; over texts long enough for many runs.
+TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
+  const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
+                                         built({"black", "white"})};
+  const double threshold = 0.5 / 510;
+  const double steps[] = {threshold,
+                          threshold * (1 + 1e-15),
+                          threshold * (1 - 1e-15),
+                          1.0 / 1020,
+                          1.0 / 1019,
+                          1.0 / 1021,
+                          1.0 / 2048,
+                          1.0 / 255,
+                          0.5 / 255 / 4,
+                          1.0 / 510};
+  std::mt19937_64 random(25);
+  for (const std::size_t pieces : {600, 3000}) {
+    const std::string text = randomText(random, pieces);
+    const std::string ascii(pieces, 'a');
+    for (std::size_t g = 0; g < std::size(grads); ++g) {
+      for (const double diff : steps) {
+        SCOPED_TRACE(testing::Message() << "gradient " << g << ", step " << diff
+                                        << ", " << pieces);
+        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
+                  gradient::applyStyleTexts(text, grads[g], {}, diff));
+        ASSERT_EQ(gradient::applyColorWords(ascii, grads[g], diff),
+                  gradient::applyStyleTexts(ascii, grads[g], {}, diff));
+      }
+    }
+  }
+}
+
+// The output is made in pieces and appended as they fill a buffer, so texts
+// whose output ends exactly at a multiple of a power of two, and a byte
+// either side of it, are compared too. Turning a one-byte character into a
+// two-byte one keeps every colour and adds one byte, which hits each size.
+TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
+  const color::LinearGradient grad = built({"cyan", "blue", "purple"});
+  for (const std::size_t power :
+       {std::size_t{1} << 10, std::size_t{1} << 12, std::size_t{1} << 16}) {
+    for (const std::size_t want : {power - 1, power, power + 1, 2 * power}) {
+      SCOPED_TRACE(want);
+      // The most one-byte characters whose output fits in `want`, at the
+      // step that applyGradient gives a text of that many.
+      std::string text;
+      const auto sizeOf = [&](const std::string& t) {
+        return gradient::applyStyleTexts(t, grad, {}, 1.0 / 4000).size();
+      };
+      std::size_t low = 1;
+      std::size_t high = want;
+      while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (sizeOf(std::string(mid, 'a')) <= want) {
+          low = mid;
+        } else {
+          high = mid - 1;
+        }
+      }
+      text.assign(low, 'a');
+      const std::size_t missing = want - sizeOf(text);
+      ASSERT_LE(missing, text.size());
+      for (std::size_t k = 0; k < missing; ++k) {
+        text.replace(2 * k, 1, "\xc3\xa9");
+      }
+      const std::string general =
+          gradient::applyStyleTexts(text, grad, {}, 1.0 / 4000);
+      ASSERT_EQ(general.size(), want);
+      ASSERT_EQ(gradient::applyColorWords(text, grad, 1.0 / 4000), general);
+    }
+  }
+}
+
 }  // namespace

@@ -16,9 +16,9 @@ std::string Gradient::Apply(std::string_view text) const {
 }
 
 void Gradient::Print(std::string_view text) const {
-  // The banner path reports nothing; a closed pipe still ends the process
-  // through SIGPIPE inside the write.
-  (void)sys::Write(sys::kStdout, Apply(text));
+  // The banner path reports nothing, so the failure makes no message; a
+  // closed pipe still ends the process through SIGPIPE inside the write.
+  (void)sys::WriteAll(sys::kStdout, Apply(text));
 }
 
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,

@@ -91,7 +91,7 @@ exit_status_rows=(
   'banner|The banner was printed|banner|/dev/null|PROGRAM'
   'no banner file|or there was none|none|/dev/null|PROGRAM'
   'out of memory in the banner|memory ran out while the banner was read or coloured|banner|/dev/null|KAVROLIN_ALLOC_FAIL_AT=LAST KAVROLIN_ALLOC_FAIL_FROM=1 ALLOC_FAIL'
-  'out of memory before the banner|memory ran out before the banner|banner|/dev/null|KAVROLIN_ALLOC_FAIL_AT=1 KAVROLIN_ALLOC_FAIL_FROM=1 ALLOC_FAIL'
+  'out of memory before the banner|memory ran out before the banner|banner|/dev/null|KAVROLIN_ALLOC_FAIL_AT=1 KAVROLIN_ALLOC_FAIL_FROM=1 ALLOC_FAIL -t'
   '--help|the help text was printed|none|/dev/null|PROGRAM --help'
   'a bad flag|the command line did not parse|none|/dev/null|PROGRAM --nope'
   'a completion request|a completion request was answered|none|/dev/null|PROGRAM __complete -'

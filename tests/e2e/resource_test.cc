@@ -175,19 +175,20 @@ TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
   }
 }
 
-// 2^22 four-byte characters and "!", 2^24 + 1 bytes, each at an exact
-// position. The output, about 105 MB, fits in the 240 MiB of address space
+// 2^20 four-byte characters and "!", 2^22 + 1 bytes, each at an exact
+// position. The output, about 26 MB, fits in the 64 MiB of address space
 // given to the child; what the worst case of 26 output bytes for each input
-// byte would need (436 MB) does not.
+// byte would need (109 MB) does not. About a second of work, so that a busy
+// machine stays well within the child's time limit.
 TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;
   }
-  const e2e::ExactBanner banner = e2e::QuarterWayBanner(22);
+  const e2e::ExactBanner banner = e2e::QuarterWayBanner(20);
   testsupport::ScratchDir dir;
   dir.WriteBanner(banner.text);
   e2e::Run run = e2e::RunOf({}, dir.path());
-  run.addressSpaceLimit = 240 * kMiB;
+  run.addressSpaceLimit = 64 * kMiB;
   run.timeoutSeconds = kTimeoutSeconds;
   const e2e::Outcome outcome = e2e::RunKavrolin(run);
   EXPECT_EQ(outcome.signal, 0);

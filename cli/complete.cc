@@ -217,6 +217,47 @@ std::string answerText(const Command& root, const Completion& completion,
   return answer;
 }
 
+// Answers the request as AnswerCompletionRequest does, but throws
+// std::bad_alloc when out of memory.
+sys::Error answerRequest(Command& root, std::vector<std::string> requestArgs,
+                         std::string_view commandWord) {
+  if (requestArgs.empty()) {
+    const Command hidden = hiddenCompleteCommand(root);
+    sys::Error error = sys::Fail("requires at least 1 arg(s), only received 0");
+    ReportError(error.message, hidden);
+    return error;
+  }
+  const std::string currentWord = std::move(requestArgs.back());
+  requestArgs.pop_back();
+  Completion completion = CompletionCandidates(root, currentWord, requestArgs);
+  // Made before the first byte goes out, so that running out of memory
+  // leaves no answer half written and adds nothing to a whole one.
+  const std::string answer = answerText(root, completion, commandWord);
+  const std::string closing = CompletionEndLine(completion.directive);
+  if (!completion.error.ok()) {
+    sys::Error reportError = ReportCompletionError(completion.error.message);
+    // The failed debug write, reported, ends the request; nothing else is
+    // written.
+    if (!reportError.ok()) return reportError;
+  }
+  // Failed writes of the answer are ignored, and make no message: the shell
+  // reads what arrives.
+  (void)sys::WriteAll(sys::kStdout, answer);
+  (void)sys::WriteAll(sys::kStderr, closing);
+  return {};
+}
+
+// Writes the closing line of a request that ends with `directive`, if there
+// is memory for it.
+void writeClosingLine(int directive) {
+  try {
+    (void)sys::WriteAll(sys::kStderr, CompletionEndLine(directive));
+  } catch (const std::exception&) {
+    // Everything the request held is freed by now; without memory even for
+    // this line, it is left out.
+  }
+}
+
 }  // namespace
 
 Completion CompletionCandidates(Command& root, std::string_view currentWord,
@@ -304,51 +345,6 @@ sys::Error ReportCompletionError(std::string_view message) {
   (void)sys::WriteAll(sys::kStderr, line);
   return {};
 }
-
-namespace {
-
-// Answers the request as AnswerCompletionRequest does, but throws
-// std::bad_alloc when out of memory.
-sys::Error answerRequest(Command& root, std::vector<std::string> requestArgs,
-                         std::string_view commandWord) {
-  if (requestArgs.empty()) {
-    const Command hidden = hiddenCompleteCommand(root);
-    sys::Error error = sys::Fail("requires at least 1 arg(s), only received 0");
-    ReportError(error.message, hidden);
-    return error;
-  }
-  const std::string currentWord = std::move(requestArgs.back());
-  requestArgs.pop_back();
-  Completion completion = CompletionCandidates(root, currentWord, requestArgs);
-  // Made before the first byte goes out, so that running out of memory
-  // leaves no answer half written and adds nothing to a whole one.
-  const std::string answer = answerText(root, completion, commandWord);
-  const std::string closing = CompletionEndLine(completion.directive);
-  if (!completion.error.ok()) {
-    sys::Error reportError = ReportCompletionError(completion.error.message);
-    // The failed debug write, reported, ends the request; nothing else is
-    // written.
-    if (!reportError.ok()) return reportError;
-  }
-  // Failed writes of the answer are ignored, and make no message: the shell
-  // reads what arrives.
-  (void)sys::WriteAll(sys::kStdout, answer);
-  (void)sys::WriteAll(sys::kStderr, closing);
-  return {};
-}
-
-// Writes the closing line of a request that ends with `directive`, if there
-// is memory for it.
-void writeClosingLine(int directive) {
-  try {
-    (void)sys::WriteAll(sys::kStderr, CompletionEndLine(directive));
-  } catch (const std::exception&) {
-    // Everything the request held is freed by now; without memory even for
-    // this line, it is left out.
-  }
-}
-
-}  // namespace
 
 sys::Error AnswerCompletionRequest(Command& root,
                                    std::vector<std::string> requestArgs,

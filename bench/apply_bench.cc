@@ -1,5 +1,5 @@
 // Micro-benchmark of the banner renderer: Apply of the banner gradient on
-// deterministic banners of three sizes.
+// deterministic banners of four sizes.
 
 #include <cstddef>
 #include <string>
@@ -36,6 +36,8 @@ void BM_Apply(benchmark::State& state, std::size_t size) {
 }
 
 BENCHMARK_CAPTURE(BM_Apply, 2KiB, std::size_t{2} << 10)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Apply, 14KB, std::size_t{14000})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Apply, 100KiB, std::size_t{100} << 10)
     ->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include "internal/color/hex.h"
 #include "internal/styles/styles.h"
 #include "internal/sys/write.h"
+#include "internal/text/countBytes.h"
 #include "internal/text/utf8.h"
 
 namespace gradient {
@@ -23,15 +24,9 @@ void Gradient::Print(std::string_view text) const {
 
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles) {
-  // max counts bytes without spaces; the loop steps per character. The
-  // spaces are counted in blocks whose byte-wide counts cannot overflow, so
-  // that the compiler takes many bytes at once.
-  std::size_t spaces = 0;
-  for (std::size_t block = 0; block < s.size(); block += 255) {
-    std::uint8_t inBlock = 0;
-    for (const char c : s.substr(block, 255)) inBlock += c == ' ';
-    spaces += inBlock;
-  }
+  // max counts bytes without spaces; the loop steps per character.
+  const std::size_t spaces =
+      text::CountBytes(s, [](unsigned char c) { return c == ' '; });
   const std::int64_t max = static_cast<std::int64_t>(s.size() - spaces) - 1;
   if (max <= 0) return std::string(s);
   const double diff = 1.0 / static_cast<double>(max);

@@ -139,9 +139,9 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
       "a\xe2\x96",
       "\xe2\x96\x88\xe2\x96\x88\xe2\x96",
       std::string(999, '\x80'),
-      // Stray continuation bytes take more room than their byte counts
-      // promise, so these outgrow the first reservation, some after plain
-      // characters.
+      // Stray continuation bytes are characters of their own that no lead
+      // byte counts, and these have them after the last character a count
+      // of lead bytes promises.
       std::string(1000, 'a') + std::string(1000, '\xbf'),
       [] {
         std::string overlongs;

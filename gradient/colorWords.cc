@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "gradient/positions.h"
 #include "internal/color/hex.h"
 #include "internal/styles/applyStyles.h"
 #include "internal/sys/buffer.h"
@@ -195,27 +196,6 @@ Census exactCensus(std::string_view s) {
   return census;
 }
 
-// Where a walk along the gradient stands: at a position, past `count`
-// characters.
-struct Walk {
-  double t;
-  std::size_t count;
-};
-
-// Steps on from `w` by `diff` while the position is at most `limit`, up to
-// `last` characters. Free of calls, which would take the position out of its
-// register.
-[[gnu::noinline]] Walk stepUpTo(Walk w, double diff, double limit,
-                                std::size_t last) {
-  while (w.count < last && w.t <= limit) {
-    // Carried by addition, never recomputed from a count: the rounding of
-    // the sum decides colour bytes on long texts.
-    w.t += diff;
-    ++w.count;
-  }
-  return w;
-}
-
 // Returns the colours of `characters` characters from position 0 on, each
 // `diff` after the one before it, as runs of one colour.
 std::vector<Run> runsOf(const color::LinearGradient& grad, double diff,
@@ -248,7 +228,7 @@ std::vector<Run> runsOf(const color::LinearGradient& grad, double diff,
     const double limit = holdsUntil(stretch, t, rgb, diff);
     const std::size_t from = walk.count;
     walk = {t + diff, from + 1};
-    if (walk.t <= limit) walk = stepUpTo(walk, diff, limit, characters);
+    if (walk.t <= limit) walk = StepUpTo(walk, diff, limit, characters);
     run += walk.count - from;
   }
   if (run != 0) runs.push_back(run);

@@ -185,8 +185,9 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
 // Where the fast path changes its way of working: at the step from which it
 // searches how far a colour holds (the banner's first stretch, 0.5 wide,
 // changes its bytes 255 times, so from steps below 0.5 / 510 on), just
-// either side of it, and at steps that land positions exactly on a stop or
-// on the value where a byte turns; over texts long enough for many runs.
+// either side of it, at steps that land positions exactly on a stop or on
+// the value where a byte turns, and at steps whose sums round as ties; over
+// texts long enough for many runs and for positions past 1.
 TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
                                          built({"black", "white"})};
@@ -200,7 +201,11 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
                           1.0 / 2048,
                           1.0 / 255,
                           0.5 / 255 / 4,
-                          1.0 / 510};
+                          1.0 / 510,
+                          // Sums that fall exactly between two doubles, from
+                          // 1/4 and from 1/2 on, where the steps alternate.
+                          0x1p-10 + 0x1p-55,
+                          0x1p-10 + 0x1p-54};
   std::mt19937_64 random(25);
   for (const std::size_t pieces : {600, 3000}) {
     const std::string text = randomText(random, pieces);

@@ -13,9 +13,12 @@ namespace gradient {
 // one size, and how many of them stay at or below the limit is a division,
 // checked.
 Walk StepUpTo(Walk w, double diff, double limit, std::size_t last) {
-  while (w.count < last && w.t <= limit) {
+  // Short walks, as small banners make between their frequent changes of
+  // colour, cost less as additions.
+  constexpr std::size_t kAddedFirst = 16;
+  for (std::size_t added = 0; w.count < last && w.t <= limit; ++added) {
     const double t = w.t;
-    if (t >= diff && t >= 0x1p-900) {
+    if (added >= kAddedFirst && t >= diff && t >= 0x1p-900) {
       const double low = std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) &
                                                0x7FF0000000000000);
       const double units = diff / (low * 0x1p-52);  // exact: a power of two

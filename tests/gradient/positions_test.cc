@@ -35,6 +35,19 @@ const double kSteps[] = {1.0 / 1000,
                          3.0,
                          5e-324};
 
+// Returns a walk, starting some twenty steps below 1/4, whose additions
+// enter [1/4, 1/2) at an odd number of its units (2^-54): where the sums of
+// `diff` tie there, rounding to even makes the first step there differ from
+// the rest. The first such start found, or else the plain one.
+gradient::Walk enteringAtAnOddUnit(double diff) {
+  for (int k = 0; k < 64; ++k) {
+    const gradient::Walk start{0.25 - 20 * diff - k * 0x1p-56, 0};
+    const gradient::Walk entry = addedOneByOne(start, diff, 0.25, 100);
+    if (std::fmod(entry.t / 0x1p-54, 2.0) == 1.0) return start;
+  }
+  return {0.25 - 20 * diff, 0};
+}
+
 TEST(StepUpTo, LandsWhereAdditionsLand) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   for (const double diff : kSteps) {
@@ -48,14 +61,18 @@ TEST(StepUpTo, LandsWhereAdditionsLand) {
       limits.push_back(std::nextafter(on, kInf));
     }
     for (const double limit : limits) {
-      // From the start, and from a walk already under way; with room for
-      // every character, and with fewer.
-      for (const std::size_t from : {std::size_t{0}, std::size_t{77}}) {
-        const gradient::Walk start = addedOneByOne({0.0, 0}, diff, kInf, from);
-        for (const std::size_t last : {std::size_t{3000000}, from + 1000}) {
+      // From the start, from a walk already under way, and from a position
+      // and the double after it, one of them odd, where the steps above
+      // tie; with room for every character, and with fewer.
+      for (const gradient::Walk start :
+           {gradient::Walk{0.0, 0}, addedOneByOne({0.0, 0}, diff, kInf, 77),
+            gradient::Walk{0.3, 5}, gradient::Walk{std::nextafter(0.3, 1.0), 5},
+            enteringAtAnOddUnit(diff)}) {
+        for (const std::size_t last :
+             {std::size_t{3000000}, start.count + 1000}) {
           SCOPED_TRACE(testing::Message()
                        << "step " << diff << ", limit " << limit << ", from "
-                       << from << ", last " << last);
+                       << start.t << ", last " << last);
           const gradient::Walk want = addedOneByOne(start, diff, limit, last);
           const gradient::Walk got =
               gradient::StepUpTo(start, diff, limit, last);

@@ -235,12 +235,10 @@ std::vector<Run> runsOf(const color::LinearGradient& grad, double diff,
   return runs;
 }
 
-// Writes the characters of `s` in the colours of `runs`, which are those of
-// the census, into `result`, reserved at the exact size first. Returns false,
-// with a part written, where the text does not hold the census's characters
-// or, with `bad` false, holds a bad byte.
-bool writeRuns(std::string_view s, const std::vector<Run>& runs,
-               const Census& census, std::string& result) {
+// Returns the size of the output of `s` in the colours of `runs`, which are
+// those of the census.
+std::size_t outputSize(std::string_view s, const std::vector<Run>& runs,
+                       const Census& census) {
   // An opening is ESC "[38;2;" R ";" G ";" B "m": the digits and 10 bytes.
   const auto digits = [](Run run, int shift) {
     return Run{styles::kByteDigits[run >> (kCountBits + shift) & 0xFF].size};
@@ -250,14 +248,20 @@ bool writeRuns(std::string_view s, const std::vector<Run>& runs,
     total += (run & kCountMask) * (10 + digits(run, 16) + digits(run, 8) +
                                    digits(run, 0) + styles::kClosing.size());
   }
-  result.clear();
-  sys::ReserveBuffer(result, total);
+  return total;
+}
 
-  // The pieces are made in a buffer with room past its end for the
-  // fixed-size copies of the last one, and appended whenever it is full.
-  constexpr std::size_t kChunk = 1024;
-  char chunk[kChunk + 64];
-  char* out = chunk;
+// Room past the end of the output for the fixed-size copies of the last
+// character's pieces, which the pieces after them overwrite elsewhere.
+constexpr std::size_t kSlack = 32;
+
+// Writes the characters of `s` in the colours of `runs`, which are those of
+// the census, at `out`, which has room for outputSize and kSlack bytes.
+// Returns the end, or null, with a part written that fits, where the text
+// does not hold the census's characters or, with no bad byte counted, holds
+// one.
+char* writeRuns(std::string_view s, const std::vector<Run>& runs,
+                const Census& census, char* out) {
   const char* const end = s.data() + s.size();
   const char* at = s.data();
   for (const Run run : runs) {
@@ -270,13 +274,13 @@ bool writeRuns(std::string_view s, const std::vector<Run>& runs,
                              opening) -
         opening);
     for (Run count = run & kCountMask; count > 0; --count) {
-      if (at == end) return false;
+      if (at == end) return nullptr;
       std::memcpy(out, opening, 24);
       out += openingSize;
       const std::size_t size =
           sequenceSize(at, static_cast<std::size_t>(end - at));
       if (size == 0) {
-        if (census.bad == 0) return false;
+        if (census.bad == 0) return nullptr;
         std::memcpy(out, text::kReplacementBytes.data(), 3);
         out += 3;
         ++at;
@@ -289,31 +293,42 @@ bool writeRuns(std::string_view s, const std::vector<Run>& runs,
       }
       std::memcpy(out, styles::kClosing.data(), styles::kClosing.size());
       out += styles::kClosing.size();
-      if (out >= chunk + kChunk) {
-        result.append(chunk, out);
-        out = chunk;
-      }
     }
   }
-  result.append(chunk, out);
-  assert(at < end || result.size() == total);  // the census counts it all
-  return at == end;
+  return at == end ? out : nullptr;
+}
+
+// Returns the output of `s` for its census, or empty bytes where the census
+// does not hold.
+ColoredBytes colorWordsFor(std::string_view s,
+                           const color::LinearGradient& grad, double diff,
+                           const Census& census) {
+  const std::vector<Run> runs = runsOf(grad, diff, census.characters);
+  const std::size_t size = outputSize(s, runs, census);
+  ColoredBytes out{sys::NewBuffer(size + kSlack), size};
+  const char* const written = writeRuns(s, runs, census, out.bytes.get());
+  if (written == nullptr) return {};
+  assert(written == out.bytes.get() + size);  // the first pass counts it all
+  return out;
 }
 
 }  // namespace
 
-std::string applyColorWords(std::string_view s,
-                            const color::LinearGradient& grad, double diff) {
+ColoredBytes colorWords(std::string_view s, const color::LinearGradient& grad,
+                        double diff) {
   // Banners are well formed, and their census takes only a count of bytes.
   // Where the second pass meets a bad byte or other characters than the
   // census had, the text is counted again one character at a time.
-  std::string result;
-  Census census = wellFormedCensus(s);
-  if (!writeRuns(s, runsOf(grad, diff, census.characters), census, result)) {
-    census = exactCensus(s);
-    writeRuns(s, runsOf(grad, diff, census.characters), census, result);
+  ColoredBytes out = colorWordsFor(s, grad, diff, wellFormedCensus(s));
+  if (out.bytes == nullptr) {
+    out = colorWordsFor(s, grad, diff, exactCensus(s));
   }
-  return result;
+  return out;
+}
+
+std::string applyColorWords(std::string_view s,
+                            const color::LinearGradient& grad, double diff) {
+  return std::string(colorWords(s, grad, diff).view());
 }
 
 }  // namespace gradient

@@ -223,9 +223,11 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
   }
 }
 
-// The output is made in pieces and appended as they fill a buffer, so texts
-// whose output ends exactly at a multiple of a power of two, and a byte
-// either side of it, are compared too. Turning a one-byte character into a
+// The output is written into memory of exactly its size, which the
+// fixed-size copies of the last character's pieces reach past, so texts
+// whose output ends exactly at a multiple of a power of two (a page, the
+// sizes an allocator rounds to), and a byte either side of it, are compared
+// too. Turning a one-byte character into a
 // two-byte one keeps every colour and adds one byte, which hits each size.
 TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
   const color::LinearGradient grad = built({"cyan", "blue", "purple"});

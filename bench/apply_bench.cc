@@ -1,7 +1,12 @@
-// Micro-benchmark of the banner renderer: Apply of the banner gradient on
-// deterministic banners of three sizes.
+// Micro-benchmark of the banner renderer: Print of the banner gradient, the
+// banner's own path, on deterministic banners of four sizes, with standard
+// output on /dev/null.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,18 +18,27 @@
 
 namespace {
 
-void BM_Apply(benchmark::State& state, std::size_t size) {
+void BM_Print(benchmark::State& state, std::size_t size) {
   const std::string banner = bench::BenchBanner(size);
   // The banner's colours are colour keywords, so no error can come back.
   auto [grad, err] = gradient::NewGradient(osint::kBannerColors);
   (void)err;
-  std::size_t outputSize = 0;
+  const std::size_t outputSize = grad.Apply(banner).size();
+  // The writes go to /dev/null, which takes them at no cost, and standard
+  // output comes back for the report.
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+    state.SkipWithError("cannot put standard output on /dev/null");
+    return;
+  }
   for (auto _ : state) {
-    std::string colored = grad.Apply(banner);
-    outputSize = colored.size();
-    benchmark::DoNotOptimize(colored.data());
+    grad.Print(banner);
     benchmark::ClobberMemory();
   }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(null);
+  ::close(saved);
   const auto iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(size));
@@ -35,11 +49,13 @@ void BM_Apply(benchmark::State& state, std::size_t size) {
       benchmark::Counter(static_cast<double>(outputSize));
 }
 
-BENCHMARK_CAPTURE(BM_Apply, 2KiB, std::size_t{2} << 10)
+BENCHMARK_CAPTURE(BM_Print, 2KiB, std::size_t{2} << 10)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Apply, 100KiB, std::size_t{100} << 10)
+BENCHMARK_CAPTURE(BM_Print, 14KB, std::size_t{14000})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Apply, 16MiB, std::size_t{16} << 20)
+BENCHMARK_CAPTURE(BM_Print, 100KiB, std::size_t{100} << 10)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Print, 16MiB, std::size_t{16} << 20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

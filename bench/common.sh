@@ -12,7 +12,8 @@ size_of() {
 }
 
 # bench_prepare BUILD_DIR: installs hyperfine when it is missing (from Debian,
-# where apt-get exists; elsewhere it has to be on PATH), configures and builds
+# where apt-get exists; elsewhere it has to be on PATH) and, on Debian, lld,
+# configures and builds
 # the Release tree, and sets kavrolin, floor, floorDynamic, withStdin, paired
 # and work (a temporary directory removed on exit). On Linux it also sets
 # debProgram, the program that the .deb holds (cmake/install.cmake): a second
@@ -32,6 +33,12 @@ bench_prepare() {
       echo "hyperfine is needed on PATH" >&2
       return 1
     fi
+  fi
+  # lld lays out the code that a banner run uses together (CMakeLists.txt),
+  # as the release build does wherever it is installed.
+  if [ "$(uname -s)" = Linux ] && ! command -v ld.lld >/dev/null &&
+    command -v apt-get >/dev/null; then
+    ensure_packages lld
   fi
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKAVROLIN_BUILD_TESTS=OFF -DKAVROLIN_BUILD_BENCHMARKS=ON >/dev/null

@@ -143,12 +143,12 @@ awk -v k="$kavrolinPeak" -v f="$floorPeak" -v b="$bound" 'BEGIN {
 }'
 
 echo
-echo "Micro-benchmark of Apply, median of $rounds repetitions (bytes_per_second"
+echo "Micro-benchmark of Print, output to /dev/null, median of $rounds repetitions (bytes_per_second"
 echo "counts input bytes):"
 "$benchBuild/bench/kavrolin_bench_apply" --benchmark_format=csv \
   --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true \
   2>/dev/null |
-  awk -F, '/^"BM_Apply\/[^"]*_median"/ {
+  awk -F, '/^"BM_Print\/[^"]*_median"/ {
     gsub(/"/, "", $1)
     sub(/_median$/, "", $1)
     nsPerByte = 1e9 / $6
@@ -157,5 +157,5 @@ echo "counts input bytes):"
     cost[$1] = nsPerByte
   } END {
     printf "cost per input byte, 16 MiB over 100 KiB: %.2fx\n",
-      cost["BM_Apply/16MiB"] / cost["BM_Apply/100KiB"]
+      cost["BM_Print/16MiB"] / cost["BM_Print/100KiB"]
   }'

@@ -107,6 +107,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set_target_properties(kavrolin_dynamic PROPERTIES
         OUTPUT_NAME kavrolin
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dynamic)
+    # The start-up layout of the static program; here, with the C library
+    # outside, --gc-sections also drops the parts of the C++ runtime that
+    # nothing calls, and with them the relocations and symbol bindings that
+    # the loader would make for them at every start.
+    kavrolin_startup_layout(kavrolin_dynamic)
+    if(KAVROLIN_HAVE_LLD)
+      target_compile_options(kavrolin_dynamic PRIVATE -ffunction-sections
+                             -fdata-sections)
+      target_link_options(kavrolin_dynamic PRIVATE LINKER:--gc-sections)
+    endif()
     set(kavrolin_deb_program kavrolin_dynamic)
   else()
     set(kavrolin_deb_program kavrolin)

@@ -1,11 +1,11 @@
 // A character becomes the opening sequence of its colour, the character
 // (U+FFFD for a bad byte) and the closing sequence, and the opening depends
 // only on the three colour bytes at the character's position. A first pass
-// takes the characters' colours as runs of one colour, which give the exact
-// size of the output; a second writes the runs, making each opening once.
-// The position is carried by one double addition per character, as on the
-// general path, and its colour taken from the stretch of the gradient that
-// holds it.
+// counts the characters and takes their colours as runs of one colour,
+// which give the exact size of the output; a second writes the runs, making
+// each opening once. The position is carried by one double addition per
+// character, as on the general path, and its colour taken from the stretch
+// of the gradient that holds it.
 
 #include "gradient/colorWords.h"
 
@@ -18,9 +18,11 @@
 #include <span>
 #include <vector>
 
+#include "gradient/positions.h"
 #include "internal/color/hex.h"
 #include "internal/styles/applyStyles.h"
 #include "internal/sys/buffer.h"
+#include "internal/text/countBytes.h"
 #include "internal/text/utf8.h"
 
 namespace gradient {
@@ -166,71 +168,101 @@ inline std::size_t sequenceSize(const char* at, std::size_t left) {
 // characters it has below.
 using Run = std::uint64_t;
 constexpr int kCountBits = 40;
+constexpr Run kCountMask = (Run{1} << kCountBits) - 1;
 
-}  // namespace
+// How many characters a text has, and how many of them are bad bytes.
+struct Census {
+  std::size_t characters = 0;
+  std::size_t bad = 0;
+};
 
-std::string applyColorWords(std::string_view s,
-                            const color::LinearGradient& grad, double diff) {
-  const char* const end = s.data() + s.size();
-  std::vector<Run> runs;
-  runs.reserve(512);    // a banner's gradient, at a banner's size
-  std::size_t bad = 0;  // bytes written as U+FFFD, three each
-  {
-    const bool ordered = [&] {
-      for (std::size_t k = 0; k < grad.stops.size(); ++k) {
-        const double p = grad.stops[k].position;
-        if (p - p != 0 || (k > 0 && !(grad.stops[k - 1].position <= p))) {
-          return false;
-        }
-      }
-      return true;
-    }();
-    Stretch stretch{.lo = 1, .hi = 0};  // holds no position
-    // Up to `limit` the bytes of the run hold; a NaN limit holds nothing.
-    double limit = std::numeric_limits<double>::quiet_NaN();
-    Run run = 0;
-    double t = 0.0;
-    for (const char* at = s.data(); at < end; ++run) {
-      if (!(t <= limit)) {
-        if (!(stretch.lo <= t && t <= stretch.hi)) {
-          stretch = stretchAt(grad, ordered, t);
-        }
-        const std::uint32_t rgb = stretch.bytesAt(t);
-        if (rgb != run >> kCountBits) {
-          if (run != 0) runs.push_back(run);
-          run = Run{rgb} << kCountBits;
-        }
-        limit = holdsUntil(stretch, t, rgb, diff);
-      }
-      const std::size_t size =
-          sequenceSize(at, static_cast<std::size_t>(end - at));
-      bad += size == 0;
-      at += size > 0 ? size : 1;
-      // Carried by addition, never recomputed from a count: the rounding of
-      // the sum decides colour bytes on long texts.
-      t += diff;
-    }
-    if (run != 0) runs.push_back(run);
+// Returns the census of a text in which every character is well formed:
+// each has one byte that is not a continuation byte.
+Census wellFormedCensus(std::string_view s) {
+  return {.characters = text::CountBytes(
+              s, [](unsigned char c) { return (c & 0xC0) != 0x80; })};
+}
+
+// Returns the census of any text, from its characters one by one.
+Census exactCensus(std::string_view s) {
+  Census census;
+  for (const char *at = s.data(), *end = at + s.size(); at < end;) {
+    const std::size_t size =
+        sequenceSize(at, static_cast<std::size_t>(end - at));
+    ++census.characters;
+    census.bad += size == 0;
+    at += size > 0 ? size : 1;
   }
+  return census;
+}
 
+// Returns the colours of `characters` characters from position 0 on, each
+// `diff` after the one before it, as runs of one colour.
+std::vector<Run> runsOf(const color::LinearGradient& grad, double diff,
+                        std::size_t characters) {
+  const bool ordered = [&] {
+    for (std::size_t k = 0; k < grad.stops.size(); ++k) {
+      const double p = grad.stops[k].position;
+      if (p - p != 0 || (k > 0 && !(grad.stops[k - 1].position <= p))) {
+        return false;
+      }
+    }
+    return true;
+  }();
+  std::vector<Run> runs;
+  runs.reserve(512);                  // a banner's gradient, at a banner's size
+  Stretch stretch{.lo = 1, .hi = 0};  // holds no position
+  Run run = 0;
+  for (Walk walk{0.0, 0}; walk.count < characters;) {
+    const double t = walk.t;
+    if (!(stretch.lo <= t && t <= stretch.hi)) {
+      stretch = stretchAt(grad, ordered, t);
+    }
+    const std::uint32_t rgb = stretch.bytesAt(t);
+    if (rgb != run >> kCountBits) {
+      if (run != 0) runs.push_back(run);
+      run = Run{rgb} << kCountBits;
+    }
+    // This character, and those after it up to the limit, where the bytes
+    // hold; a NaN limit holds none.
+    const double limit = holdsUntil(stretch, t, rgb, diff);
+    const std::size_t from = walk.count;
+    walk = {t + diff, from + 1};
+    if (walk.t <= limit) walk = StepUpTo(walk, diff, limit, characters);
+    run += walk.count - from;
+  }
+  if (run != 0) runs.push_back(run);
+  return runs;
+}
+
+// Returns the size of the output of `s` in the colours of `runs`, which are
+// those of the census.
+std::size_t outputSize(std::string_view s, const std::vector<Run>& runs,
+                       const Census& census) {
   // An opening is ESC "[38;2;" R ";" G ";" B "m": the digits and 10 bytes.
   const auto digits = [](Run run, int shift) {
     return Run{styles::kByteDigits[run >> (kCountBits + shift) & 0xFF].size};
   };
-  std::size_t total = s.size() + 2 * bad;
+  std::size_t total = s.size() + 2 * census.bad;
   for (const Run run : runs) {
-    total += (run & ((Run{1} << kCountBits) - 1)) *
-             (10 + digits(run, 16) + digits(run, 8) + digits(run, 0) +
-              styles::kClosing.size());
+    total += (run & kCountMask) * (10 + digits(run, 16) + digits(run, 8) +
+                                   digits(run, 0) + styles::kClosing.size());
   }
-  std::string result;
-  sys::ReserveBuffer(result, total);
+  return total;
+}
 
-  // The pieces are made in a buffer with room past its end for the
-  // fixed-size copies of the last one, and appended whenever it is full.
-  constexpr std::size_t kChunk = 1024;
-  char chunk[kChunk + 64];
-  char* out = chunk;
+// Room past the end of the output for the fixed-size copies of the last
+// character's pieces, which the pieces after them overwrite elsewhere.
+constexpr std::size_t kSlack = 32;
+
+// Writes the characters of `s` in the colours of `runs`, which are those of
+// the census, at `out`, which has room for outputSize and kSlack bytes.
+// Returns the end, or null, with a part written that fits, where the text
+// does not hold the census's characters or, with no bad byte counted, holds
+// one.
+char* writeRuns(std::string_view s, const std::vector<Run>& runs,
+                const Census& census, char* out) {
+  const char* const end = s.data() + s.size();
   const char* at = s.data();
   for (const Run run : runs) {
     const std::uint64_t codes[5] = {38, 2, run >> (kCountBits + 16) & 0xFF,
@@ -241,12 +273,14 @@ std::string applyColorWords(std::string_view s,
         styles::WriteOpening(std::span<const std::uint64_t, 5>(codes),
                              opening) -
         opening);
-    for (Run count = run & ((Run{1} << kCountBits) - 1); count > 0; --count) {
+    for (Run count = run & kCountMask; count > 0; --count) {
+      if (at == end) return nullptr;
       std::memcpy(out, opening, 24);
       out += openingSize;
       const std::size_t size =
           sequenceSize(at, static_cast<std::size_t>(end - at));
       if (size == 0) {
+        if (census.bad == 0) return nullptr;
         std::memcpy(out, text::kReplacementBytes.data(), 3);
         out += 3;
         ++at;
@@ -259,15 +293,42 @@ std::string applyColorWords(std::string_view s,
       }
       std::memcpy(out, styles::kClosing.data(), styles::kClosing.size());
       out += styles::kClosing.size();
-      if (out >= chunk + kChunk) {
-        result.append(chunk, out);
-        out = chunk;
-      }
     }
   }
-  result.append(chunk, out);
-  assert(result.size() == total);  // the first pass counts what is written
-  return result;
+  return at == end ? out : nullptr;
+}
+
+// Returns the output of `s` for its census, or empty bytes where the census
+// does not hold.
+ColoredBytes colorWordsFor(std::string_view s,
+                           const color::LinearGradient& grad, double diff,
+                           const Census& census) {
+  const std::vector<Run> runs = runsOf(grad, diff, census.characters);
+  const std::size_t size = outputSize(s, runs, census);
+  ColoredBytes out{sys::NewBuffer(size + kSlack), size};
+  const char* const written = writeRuns(s, runs, census, out.bytes.get());
+  if (written == nullptr) return {};
+  assert(written == out.bytes.get() + size);  // the first pass counts it all
+  return out;
+}
+
+}  // namespace
+
+ColoredBytes colorWords(std::string_view s, const color::LinearGradient& grad,
+                        double diff) {
+  // Banners are well formed, and their census takes only a count of bytes.
+  // Where the second pass meets a bad byte or other characters than the
+  // census had, the text is counted again one character at a time.
+  ColoredBytes out = colorWordsFor(s, grad, diff, wellFormedCensus(s));
+  if (out.bytes == nullptr) {
+    out = colorWordsFor(s, grad, diff, exactCensus(s));
+  }
+  return out;
+}
+
+std::string applyColorWords(std::string_view s,
+                            const color::LinearGradient& grad, double diff) {
+  return std::string(colorWords(s, grad, diff).view());
 }
 
 }  // namespace gradient

@@ -1,6 +1,8 @@
 #ifndef KAVROLIN_GRADIENT_COLORWORDS_H_
 #define KAVROLIN_GRADIENT_COLORWORDS_H_
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,12 +10,25 @@
 
 namespace gradient {
 
+// Bytes in memory of their own, which nothing filled before they were
+// written.
+struct ColoredBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
 // The fast path of applyGradient for a Gradient without style words, as the
 // banner uses it: every character's style text is a space and its colour
 // word. Returns the same bytes as applyStyleTexts(s, grad, {}, diff), with
 // the opening sequence written by styles::WriteOpening once for every run of
 // characters of one colour instead of a style text parsed per character,
-// into a result of the exact size counted first. Writes nothing.
+// into memory of the exact size counted first. Writes nothing.
+ColoredBytes colorWords(std::string_view s, const color::LinearGradient& grad,
+                        double diff);
+
+// colorWords as a string.
 std::string applyColorWords(std::string_view s,
                             const color::LinearGradient& grad, double diff);
 

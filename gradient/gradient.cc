@@ -2,14 +2,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "gradient/colorWords.h"
 #include "internal/color/hex.h"
 #include "internal/styles/styles.h"
 #include "internal/sys/write.h"
+#include "internal/text/countBytes.h"
 #include "internal/text/utf8.h"
 
 namespace gradient {
+
+namespace {
+
+// Returns the step from one character's position to the next: 1 / max, where
+// max counts the bytes without spaces, less one; the loop steps per
+// character. NaN where max <= 0, where the text is left as it is.
+double stepFor(std::string_view s) {
+  const std::size_t spaces =
+      text::CountBytes(s, [](unsigned char c) { return c == ' '; });
+  const std::int64_t max = static_cast<std::int64_t>(s.size() - spaces) - 1;
+  if (max <= 0) return std::numeric_limits<double>::quiet_NaN();
+  return 1.0 / static_cast<double>(max);
+}
+
+}  // namespace
 
 std::string Gradient::Apply(std::string_view text) const {
   return applyGradient(text, gradient, styles);
@@ -18,23 +35,20 @@ std::string Gradient::Apply(std::string_view text) const {
 void Gradient::Print(std::string_view text) const {
   // The banner path reports nothing, so the failure makes no message; a
   // closed pipe still ends the process through SIGPIPE inside the write.
+  // Without style words the fast path's bytes are written from where it
+  // made them.
+  const double diff = stepFor(text);
+  if (styles.empty() && diff == diff) {
+    (void)sys::WriteAll(sys::kStdout, colorWords(text, gradient, diff).view());
+    return;
+  }
   (void)sys::WriteAll(sys::kStdout, Apply(text));
 }
 
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles) {
-  // max counts bytes without spaces; the loop steps per character. The
-  // spaces are counted in blocks whose byte-wide counts cannot overflow, so
-  // that the compiler takes many bytes at once.
-  std::size_t spaces = 0;
-  for (std::size_t block = 0; block < s.size(); block += 255) {
-    std::uint8_t inBlock = 0;
-    for (const char c : s.substr(block, 255)) inBlock += c == ' ';
-    spaces += inBlock;
-  }
-  const std::int64_t max = static_cast<std::int64_t>(s.size() - spaces) - 1;
-  if (max <= 0) return std::string(s);
-  const double diff = 1.0 / static_cast<double>(max);
+  const double diff = stepFor(s);
+  if (diff != diff) return std::string(s);
   if (styles.empty()) return applyColorWords(s, grad, diff);
   return applyStyleTexts(s, grad, styles, diff);
 }

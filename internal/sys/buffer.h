@@ -2,6 +2,7 @@
 #define KAVROLIN_INTERNAL_SYS_BUFFER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace sys {
@@ -12,6 +13,11 @@ namespace sys {
 // is what building a large text costs most, and a large page takes one fault
 // where small ones take 512. Elsewhere it only reserves. Writes nothing.
 void ReserveBuffer(std::string& buffer, std::size_t size);
+
+// Returns room for `size` bytes in one allocation, which nothing fills
+// first, asking for large pages as ReserveBuffer does. Throws
+// std::bad_alloc where there is no room.
+std::unique_ptr<char[]> NewBuffer(std::size_t size);
 
 }  // namespace sys
 

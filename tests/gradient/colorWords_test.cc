@@ -139,9 +139,9 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
       "a\xe2\x96",
       "\xe2\x96\x88\xe2\x96\x88\xe2\x96",
       std::string(999, '\x80'),
-      // Stray continuation bytes take more room than their byte counts
-      // promise, so these outgrow the first reservation, some after plain
-      // characters.
+      // Stray continuation bytes are characters of their own that no lead
+      // byte counts, and these have them after the last character a count
+      // of lead bytes promises.
       std::string(1000, 'a') + std::string(1000, '\xbf'),
       [] {
         std::string overlongs;
@@ -185,8 +185,9 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
 // Where the fast path changes its way of working: at the step from which it
 // searches how far a colour holds (the banner's first stretch, 0.5 wide,
 // changes its bytes 255 times, so from steps below 0.5 / 510 on), just
-// either side of it, and at steps that land positions exactly on a stop or
-// on the value where a byte turns; over texts long enough for many runs.
+// either side of it, at steps that land positions exactly on a stop or on
+// the value where a byte turns, and at steps whose sums round as ties; over
+// texts long enough for many runs and for positions past 1.
 TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
                                          built({"black", "white"})};
@@ -200,7 +201,11 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
                           1.0 / 2048,
                           1.0 / 255,
                           0.5 / 255 / 4,
-                          1.0 / 510};
+                          1.0 / 510,
+                          // Sums that fall exactly between two doubles, from
+                          // 1/4 and from 1/2 on, where the steps alternate.
+                          0x1p-10 + 0x1p-55,
+                          0x1p-10 + 0x1p-54};
   std::mt19937_64 random(25);
   for (const std::size_t pieces : {600, 3000}) {
     const std::string text = randomText(random, pieces);
@@ -218,9 +223,11 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
   }
 }
 
-// The output is made in pieces and appended as they fill a buffer, so texts
-// whose output ends exactly at a multiple of a power of two, and a byte
-// either side of it, are compared too. Turning a one-byte character into a
+// The output is written into memory of exactly its size, which the
+// fixed-size copies of the last character's pieces reach past, so texts
+// whose output ends exactly at a multiple of a power of two (a page, the
+// sizes an allocator rounds to), and a byte either side of it, are compared
+// too. Turning a one-byte character into a
 // two-byte one keeps every colour and adds one byte, which hits each size.
 TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
   const color::LinearGradient grad = built({"cyan", "blue", "purple"});

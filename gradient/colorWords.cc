@@ -3,9 +3,10 @@
 // only on the three colour bytes at the character's position. A first pass
 // counts the characters and takes their colours as runs of one colour,
 // which give the exact size of the output; a second writes the runs, making
-// each opening once. The position is carried by one double addition per
-// character, as on the general path, and its colour taken from the stretch
-// of the gradient that holds it.
+// each opening once. The positions are those that one double addition per
+// character gives, as on the general path, found in whole steps where that
+// is exact (gradient/positions.h), and each colour is taken from the
+// stretch of the gradient that holds it.
 
 #include "gradient/colorWords.h"
 

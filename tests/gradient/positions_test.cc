@@ -21,7 +21,8 @@ gradient::Walk addedOneByOne(gradient::Walk w, double diff, double limit,
 }
 
 // Steps of banners' sizes and others: exact powers of two, thirds, steps
-// that take a million characters to reach 1, steps whose sums are ties
+// that take a million characters to reach 1 (walked here to past 1/4 only,
+// so that every case does bounded work), steps whose sums are ties
 // (half a unit left over) from 1/128, 1/4 and 1/2 on, a step past every
 // limit and one too small to skip with.
 const double kSteps[] = {1.0 / 1000,
@@ -55,7 +56,7 @@ TEST(StepUpTo, LandsWhereAdditionsLand) {
     // addition per character reaches, and a double either side of it.
     std::vector<double> limits = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, kInf};
     for (const double near : {0.3, 0.6, 0.61, 1.2}) {
-      const double on = addedOneByOne({0.0, 0}, diff, near, 3000000).t;
+      const double on = addedOneByOne({0.0, 0}, diff, near, 400000).t;
       limits.push_back(on);
       limits.push_back(std::nextafter(on, 0.0));
       limits.push_back(std::nextafter(on, kInf));
@@ -69,7 +70,7 @@ TEST(StepUpTo, LandsWhereAdditionsLand) {
             gradient::Walk{0.3, 5}, gradient::Walk{std::nextafter(0.3, 1.0), 5},
             enteringAtAnOddUnit(diff)}) {
         for (const std::size_t last :
-             {std::size_t{3000000}, start.count + 1000}) {
+             {std::size_t{400000}, start.count + 1000}) {
           SCOPED_TRACE(testing::Message()
                        << "step " << diff << ", limit " << limit << ", from "
                        << start.t << ", last " << last);

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <optional>
 
 #include "gradient/colorWords.h"
 #include "internal/color/hex.h"
@@ -17,12 +17,12 @@ namespace {
 
 // Returns the step from one character's position to the next: 1 / max, where
 // max counts the bytes without spaces, less one; the loop steps per
-// character. NaN where max <= 0, where the text is left as it is.
-double stepFor(std::string_view s) {
+// character. None where max <= 0, where the text is left as it is.
+std::optional<double> stepFor(std::string_view s) {
   const std::size_t spaces =
       text::CountBytes(s, [](unsigned char c) { return c == ' '; });
   const std::int64_t max = static_cast<std::int64_t>(s.size() - spaces) - 1;
-  if (max <= 0) return std::numeric_limits<double>::quiet_NaN();
+  if (max <= 0) return std::nullopt;
   return 1.0 / static_cast<double>(max);
 }
 
@@ -37,20 +37,23 @@ void Gradient::Print(std::string_view text) const {
   // closed pipe still ends the process through SIGPIPE inside the write.
   // Without style words the fast path's bytes are written from where it
   // made them.
-  const double diff = stepFor(text);
-  if (styles.empty() && diff == diff) {
-    (void)sys::WriteAll(sys::kStdout, colorWords(text, gradient, diff).view());
-    return;
+  const std::optional<double> diff = stepFor(text);
+  if (!diff) {
+    (void)sys::WriteAll(sys::kStdout, text);
+  } else if (styles.empty()) {
+    (void)sys::WriteAll(sys::kStdout, colorWords(text, gradient, *diff).view());
+  } else {
+    (void)sys::WriteAll(sys::kStdout,
+                        applyStyleTexts(text, gradient, styles, *diff));
   }
-  (void)sys::WriteAll(sys::kStdout, Apply(text));
 }
 
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles) {
-  const double diff = stepFor(s);
-  if (diff != diff) return std::string(s);
-  if (styles.empty()) return applyColorWords(s, grad, diff);
-  return applyStyleTexts(s, grad, styles, diff);
+  const std::optional<double> diff = stepFor(s);
+  if (!diff) return std::string(s);
+  if (styles.empty()) return applyColorWords(s, grad, *diff);
+  return applyStyleTexts(s, grad, styles, *diff);
 }
 
 std::string applyStyleTexts(std::string_view s,

@@ -1,7 +1,10 @@
 # shellcheck shell=bash
 # Sourced by bench/run.sh and bench/compare.sh from the repository root.
-# bench_prepare builds a Release tree and the benchmark banners; pair times
-# commands in paired hyperfine runs. Needs bash 3.2 or later (macOS's works).
+# bench_prepare builds a Release tree and the benchmark banners;
+# prepare_banner makes one more and checks kavrolin's output on it against
+# the reference program's; pair times commands in paired hyperfine runs,
+# interleaved in strictly alternating ones. Needs bash 3.2 or later (macOS's
+# works).
 
 rounds=${ROUNDS:-9}
 
@@ -14,17 +17,19 @@ size_of() {
 # bench_prepare BUILD_DIR: installs hyperfine when it is missing (from Debian,
 # where apt-get exists; elsewhere it has to be on PATH) and, on Debian, lld,
 # configures and builds
-# the Release tree, and sets kavrolin, floor, floorDynamic, withStdin, paired
-# and work (a temporary directory removed on exit). On Linux it also sets
-# debProgram, the program that the .deb holds (cmake/install.cmake): a second
-# build that loads the C library where kavrolin is static, kavrolin itself
-# otherwise; elsewhere debProgram is empty. The programs are copies in
-# work/bin (see fresh_copies). work/2KiB, work/100KiB and work/16MiB then
-# each hold txt/banner.txt and out, kavrolin's output, once three runs have
-# given the same bytes and the .deb's program has given them too.
+# the Release tree, and sets kavrolin, reference, floor, floorDynamic,
+# withStdin, paired, faults, makeBanner and work (a temporary directory
+# removed on exit). reference is kavrolin_reference (bench/reference.c), a
+# plain C program that does the banner job with the same bytes. On Linux it
+# also sets debProgram, the program that the .deb holds
+# (cmake/install.cmake): a second build that loads the C library where
+# kavrolin is static, kavrolin itself otherwise; elsewhere debProgram is
+# empty. The programs are copies in work/bin (see fresh_copies). work/2KiB,
+# work/100KiB and work/16MiB then each hold txt/banner.txt and out,
+# kavrolin's output, once three runs have given the same bytes and the
+# reference program and the .deb's program have given them too.
 bench_prepare() {
   local build=$1 name dir targets same
-  repoRoot=$PWD
   source scripts/ensure_packages.sh
   if ! command -v hyperfine >/dev/null; then
     if command -v apt-get >/dev/null; then
@@ -43,7 +48,8 @@ bench_prepare() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKAVROLIN_BUILD_TESTS=OFF -DKAVROLIN_BUILD_BENCHMARKS=ON >/dev/null
   targets=(kavrolin kavrolin_floor kavrolin_floor_dynamic kavrolin_with_stdin
-    kavrolin_paired kavrolin_faults kavrolin_make_banner kavrolin_bench_apply)
+    kavrolin_paired kavrolin_faults kavrolin_make_banner kavrolin_reference
+    kavrolin_bench_apply)
   debBuild=""
   if [ "$(uname -s)" = Linux ]; then
     debBuild=kavrolin
@@ -63,6 +69,8 @@ bench_prepare() {
   mkdir "$work/bin"
   fresh_copies
   kavrolin=$work/bin/kavrolin
+  reference=$work/bin/kavrolin_reference
+  makeBanner=$build/bench/kavrolin_make_banner
   debProgram=""
   [ -z "$debBuild" ] || debProgram=$work/bin/deb/kavrolin
   # shellcheck disable=SC2034  # read by the scripts that source this file
@@ -81,8 +89,10 @@ bench_prepare() {
     (cd "$dir" && "$kavrolin" >out && "$kavrolin" >again1 &&
       "$kavrolin" >again2)
     cmp "$dir/out" "$dir/again1" && cmp "$dir/out" "$dir/again2"
+    (cd "$dir" && "$reference" >again1)
+    cmp "$dir/out" "$dir/again1"
     rm "$dir/again1" "$dir/again2"
-    same="identical in 3 runs"
+    same="identical in 3 runs and from the reference"
     if [ -n "$debProgram" ]; then
       (cd "$dir" && "$debProgram" >deb)
       cmp "$dir/out" "$dir/deb"
@@ -96,33 +106,37 @@ bench_prepare() {
   echo
 }
 
-# build_yardstick: builds the plain C program that does the banner job with
-# the same bytes, from ../shared/yardstick/limit.c beside the repository,
-# as its README says (statically linked on Linux, as kavrolin is), and sets
-# yardstick to its copy in work/bin; where the source is missing, says so
-# and leaves yardstick empty.
-build_yardstick() {
-  local source=$repoRoot/../shared/yardstick/limit.c static=()
-  yardstick="" yardstickBuild=""
-  if [ ! -f "$source" ]; then
-    echo "no $source here: the rows against the yardstick are skipped"
-    return 0
+# prepare_banner DIR BYTES KIND: writes the benchmark banner of that size
+# and kind (kavrolin_make_banner) to DIR/txt/banner.txt and checks that
+# kavrolin writes the same bytes as the reference program on it, with one
+# U+FFFD for every bad byte; sets bannerBad, its number of bad bytes, and
+# bannerOutput, the size of kavrolin's output. Exits on a difference.
+prepare_banner() {
+  local dir=$1 bytes=$2 kind=$3 written
+  mkdir -p "$dir/txt"
+  "$makeBanner" "$bytes" "$kind" >"$dir/txt/banner.txt"
+  bannerBad=$("$makeBanner" --bad-bytes "$dir/txt/banner.txt")
+  if ! cmp -s <(cd "$dir" && "$kavrolin") <(cd "$dir" && "$reference"); then
+    echo "kavrolin and the reference program differ on the $kind banner" \
+      "of $bytes bytes" >&2
+    exit 1
   fi
-  [ "$(uname -s)" != Linux ] || static=(-static)
-  yardstickBuild=$benchBuild/bench/yardstick
-  "${CC:-cc}" -O2 -ffp-contract=off ${static[@]+"${static[@]}"} \
-    -o "$yardstickBuild" \
-    "$source"
-  fresh_copies
   # shellcheck disable=SC2034  # read by the scripts that source this file
-  yardstick=$work/bin/yardstick
+  bannerOutput=$(cd "$dir" && "$kavrolin" | wc -c | tr -d ' ')
+  written=$(cd "$dir" && "$reference" | { LC_ALL=C grep -ao $'\xef\xbf\xbd' ||
+    true; } | wc -l | tr -d ' ')
+  if [ "$written" -ne "$bannerBad" ]; then
+    echo "the $kind banner of $bytes bytes has $bannerBad bad bytes, but" \
+      "$written U+FFFD are written" >&2
+    exit 1
+  fi
 }
 
 # fresh_copies: copies the programs from the build tree to work/bin anew.
 # How fast a program starts depends on how its file lies in the page cache:
-# a file the linker has just written starts measurably slower (7 % here)
-# than a copy of it, as an installed program is, and two copies of the same
-# bytes can differ by 3 %. So the programs run from copies, made anew for
+# a file the linker has just written can start measurably slower than a copy
+# of it, as an installed program is, and two copies of the same bytes can
+# differ by a few per cent. So the programs run from copies, made anew for
 # every round of the start-up figures, and the median over rounds takes in
 # many layouts.
 fresh_copies() {
@@ -131,8 +145,8 @@ fresh_copies() {
     "$benchBuild/bench/kavrolin_floor_dynamic" \
     "$benchBuild/bench/kavrolin_with_stdin" \
     "$benchBuild/bench/kavrolin_paired" \
-    "$benchBuild/bench/kavrolin_faults" "$work/bin/"
-  [ -z "${yardstickBuild:-}" ] || cp "$yardstickBuild" "$work/bin/yardstick"
+    "$benchBuild/bench/kavrolin_faults" \
+    "$benchBuild/bench/kavrolin_reference" "$work/bin/"
   if [ -n "$debBuild" ]; then
     mkdir "$work/bin/deb"
     cp "$benchBuild/$debBuild" "$work/bin/deb/"
@@ -189,14 +203,17 @@ pair() {
 # rounds of kavrolin_paired, which runs the two commands in strictly
 # alternating pairs (PAIRS of them, in the working directory), each round on
 # fresh copies of the programs; each round's figure is the median over its
-# pairs of A's time divided by B's. Prints as summarize does.
+# pairs of A's time divided by B's. The words of the array pairedOptions, when
+# set, go to kavrolin_paired first (--pause, --dir-a, --dir-b). Prints as
+# summarize does.
 interleaved() {
   local label=$1 runs=$2 round
   shift 2
   local figures=()
   for ((round = 1; round <= rounds; round++)); do
     fresh_copies
-    figures+=("$("$paired" "$runs" "$@")") || return 1
+    figures+=("$("$paired" ${pairedOptions[@]+"${pairedOptions[@]}"} "$runs" \
+      "$@")") || return 1
   done
   # kavrolin_paired prints RATIO LOW HIGH A_MS B_MS.
   summarize "$label" 3 < <(printf '%s\n' "${figures[@]}" |

@@ -175,6 +175,10 @@ static size_t FormatOpening(unsigned char* opening, unsigned long colour) {
   return (size_t)(out - opening);
 }
 
+/* U+FFFD, which stands for every bad byte, and the closing ESC "[0m". */
+static const unsigned char kReplacement[] = {0xEF, 0xBF, 0xBD};
+static const unsigned char kClosing[] = {0x1B, '[', '0', 'm'};
+
 /* The most one character adds to the output: the longest opening
  * (ESC "[38;2;255;255;255m", 19 bytes), four bytes of character and the
  * closing ESC "[0m". */
@@ -226,8 +230,8 @@ int main(void) {
     } else {
       const size_t length = SequenceLength(in + at, size - at);
       if (length == 0) {
-        memcpy(out + used, "\xef\xbf\xbd", 3);
-        used += 3;
+        memcpy(out + used, kReplacement, sizeof kReplacement);
+        used += sizeof kReplacement;
         at += 1;
       } else {
         memcpy(out + used, in + at, length);
@@ -235,8 +239,8 @@ int main(void) {
         at += length;
       }
     }
-    memcpy(out + used, "\x1b[0m", 4);
-    used += 4;
+    memcpy(out + used, kClosing, sizeof kClosing);
+    used += sizeof kClosing;
     position += step;
   }
   return WriteAll(out, used) ? 0 : 1;

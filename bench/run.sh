@@ -153,17 +153,20 @@ cold_pairs() {
 # The cold table: the same pairs as the scaling table's, each run after a
 # pause in which the machine idles, then the same back to back. On a virtual
 # machine the first touch of memory after an idle spell can cost far more
-# than in a run that follows another one closely.
+# than in a run that follows another one closely, and more for large pages
+# than for small ones: the floor on 2 MiB-aligned large pages against the
+# plain floor shows what that alone costs.
 cold_section() {
   local pairs=${COLD_PAIRS:-$rounds} entry label bytes dir mode
-  local versusReference timeReference versusFloor timeFloor
+  local versusReference timeReference versusFloor timeFloor versusLarge
+  local timeKavrolin
   coldPause=${COLD_PAUSE:-3}
   echo "Cold and warm, whole process, output to /dev/null: cold, each run after a"
   echo "pause of $coldPause s, the programs alternating; warm, back to back. Each figure"
   echo "the median of $pairs pairs, the quartiles of the pairs' ratios in brackets:"
   echo
-  echo "| input | runs | kavrolin | reference | floor | vs reference | vs floor |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| input | runs | kavrolin | reference | floor | vs reference | vs floor | floor on large pages vs floor |"
+  echo "|---|---|---|---|---|---|---|---|"
   for entry in "16 MiB:16777216" "64 MiB:67108864"; do
     IFS=: read -r label bytes <<<"$entry"
     dir=$work/cold/$bytes
@@ -173,14 +176,18 @@ cold_section() {
       cold_pairs "$mode" "$pairs" "$kavrolin" -- "$reference"
       versusReference="${coldRatio}x ($coldLow to $coldHigh)"
       timeReference=$coldTimeB
+      timeKavrolin=$coldTimeA
       cold_pairs "$mode" "$pairs" "$kavrolin" -- "$floor" "$bannerOutput"
       versusFloor="${coldRatio}x ($coldLow to $coldHigh)"
       timeFloor=$coldTimeB
+      cold_pairs "$mode" "$pairs" "$floor" "$bannerOutput" large -- \
+        "$floor" "$bannerOutput"
+      versusLarge="${coldRatio}x ($coldLow to $coldHigh)"
       [ "$mode" = warm ] || mode="cold, $coldPause s pause"
-      # kavrolin's time is its median in the pairs with the floor.
-      printf '| %s | %s | %.1f ms | %.1f ms | %.1f ms | %s | %s |\n' "$label" \
-        "$mode" "$coldTimeA" "$timeReference" "$timeFloor" "$versusReference" \
-        "$versusFloor"
+      # kavrolin's time is its median in the pairs with the reference.
+      printf '| %s | %s | %.1f ms | %.1f ms | %.1f ms | %s | %s | %s |\n' \
+        "$label" "$mode" "$timeKavrolin" "$timeReference" "$timeFloor" \
+        "$versusReference" "$versusFloor" "$versusLarge"
     done
     cd "$work"
     rm -rf "$dir"

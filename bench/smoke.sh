@@ -130,7 +130,8 @@ check_banners() {
         fail "the Latin-1 banner of $bytes bytes has only $bad bad bytes" ;;
       *) want=$(expected_bad_bytes "$kind" "$bytes")
         [ "$bad" = "$want" ] ||
-          fail "the $kind banner of $bytes bytes has $bad bad bytes, not $want" ;;
+          fail "the $kind banner of $bytes bytes has $bad bad bytes," \
+            "not $want" ;;
       esac
     done
   done
@@ -148,7 +149,8 @@ run_both() {
   (cd "$dir" && "$kavrolin" >kavrolin.out && "$reference" >reference.out) ||
     fail "a program failed on $dir/txt/banner.txt"
   cmp -s "$dir/kavrolin.out" "$dir/reference.out" ||
-    fail "kavrolin and the reference differ on $(od -An -c "$dir/txt/banner.txt" | head -c 300)"
+    fail "kavrolin and the reference differ on" \
+      "$(od -An -c "$dir/txt/banner.txt" | head -c 300)"
 }
 
 # The reference program writes kavrolin's bytes, on texts at the edges of
@@ -163,8 +165,10 @@ check_reference() {
   mkdir "$dir/txt"
   local texts=(
     '' 'a' '  a  ' 'ab' 'a b' $'ab c\n' $'\t\r\n'
-    $'\xc3\xa9' $'\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88' $'\xef\xbf\xbd\xef\xbf\xbd'
-    $'\xff' $'\xff ' $'a\xffb' $'a\xe2\x82b' $'ab\xe2\x96' $'\xe2\x96\xe2\x96\x88'
+    $'\xc3\xa9' $'\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88'
+    $'\xef\xbf\xbd\xef\xbf\xbd'
+    $'\xff' $'\xff ' $'a\xffb' $'a\xe2\x82b' $'ab\xe2\x96'
+    $'\xe2\x96\xe2\x96\x88'
     $'\x80\xbf\xc1\xbf\xc0\xaf' $'\xe0\x80\xaf\xe0\xa0\x80'
     $'\xed\xa0\x80\xed\x9f\xbf' $'\xf0\x8f\xbf\xbf\xf0\x90\x80\x80'
     $'\xf4\x8f\xbf\xbf\xf4\x90\x80\x80' $'\xf5\x80\xfe\xff' $'\xf1\x80\x80'
@@ -182,7 +186,8 @@ check_reference() {
         true; } | wc -l | tr -d ' ')
       # One bad byte alone is written unchanged, as every text of one byte.
       [ "$bytes" -eq 1 ] || [ "$written" -eq "$bad" ] ||
-        fail "the $kind banner of $bytes bytes has $bad bad bytes, $written U+FFFD written"
+        fail "the $kind banner of $bytes bytes has $bad bad bytes," \
+          "$written U+FFFD written"
     done
   done
 }

@@ -60,6 +60,13 @@ wanted() {
 # The rounds of the large sizes, where one round takes long: at most 3.
 largeRounds=$((rounds < 3 ? rounds : 3))
 
+# load_average: the machine's load averages over 1, 5 and 15 minutes, as
+# uptime prints them (Linux and macOS alike).
+load_average() {
+  uptime | sed 's/.*load averages*: *//'
+}
+
+echo "Measuring $(git describe --always --dirty 2>/dev/null || echo "an unknown tree"), load average $(load_average)"
 bench_prepare "${1:-build/bench}"
 if wanted memory && [ "$(uname -s)" = Linux ] && [ ! -x /usr/bin/time ]; then
   ensure_packages time
@@ -322,5 +329,7 @@ for section in startup scaling cold bad large memory micro; do
   if wanted "$section"; then
     cd "$work"
     "${section}_section"
+    echo "Load average after the $section section: $(load_average)"
+    echo
   fi
 done

@@ -1,6 +1,7 @@
 // Micro-benchmark of the banner renderer: Print of the banner gradient, the
-// banner's own path, on deterministic banners of four sizes, with standard
-// output on /dev/null.
+// banner's own path, on deterministic banners of four sizes, and on banners
+// cut inside a character and in Latin-1 (bad bytes) of two of them, with
+// standard output on /dev/null.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,8 +19,9 @@
 
 namespace {
 
-void BM_Print(benchmark::State& state, std::size_t size) {
-  const std::string banner = bench::BenchBanner(size);
+void BM_Print(benchmark::State& state, std::size_t size,
+              bench::BannerKind kind = bench::BannerKind::kWhole) {
+  const std::string banner = bench::BenchBanner(size, kind);
   // The banner's colours are colour keywords, so no error can come back.
   auto [grad, err] = gradient::NewGradient(osint::kBannerColors);
   (void)err;
@@ -56,6 +58,18 @@ BENCHMARK_CAPTURE(BM_Print, 14KB, std::size_t{14000})
 BENCHMARK_CAPTURE(BM_Print, 100KiB, std::size_t{100} << 10)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Print, 16MiB, std::size_t{16} << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Print, 2KiB_cut, std::size_t{2} << 10,
+                  bench::BannerKind::kCut)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Print, 2KiB_latin1, std::size_t{2} << 10,
+                  bench::BannerKind::kLatin1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Print, 16MiB_cut, std::size_t{16} << 20,
+                  bench::BannerKind::kCut)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Print, 16MiB_latin1, std::size_t{16} << 20,
+                  bench::BannerKind::kLatin1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

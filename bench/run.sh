@@ -308,11 +308,11 @@ micro_section() {
   echo "counts input bytes):"
   "$benchBuild/bench/kavrolin_bench_apply" --benchmark_format=csv \
     ${options[@]+"${options[@]}"} 2>/dev/null |
-    awk -F, -v suffix="$suffix" '$1 ~ "^\"BM_Print/[^\"_]*" suffix "\"$" {
+    awk -F, -v suffix="$suffix" '$1 ~ "^\"BM_Print/[^\"]*" suffix "\"$" {
       gsub(/"/, "", $1)
       sub(suffix "$", "", $1)
       nsPerByte = 1e9 / $6
-      printf "%-16s %8.2f ns per input byte, %7.1f MiB/s in, %7.1f MiB/s out\n",
+      printf "%-21s %8.2f ns per input byte, %7.1f MiB/s in, %7.1f MiB/s out\n",
         $1, nsPerByte, $6 / 1048576, $(NF) / 1048576
       cost[$1] = nsPerByte
     } END {

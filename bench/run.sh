@@ -18,6 +18,9 @@
 #            the end, at the start, one in every 1,000, Latin-1) against
 #            their well-formed twins of the same size and the reference, at
 #            2 KiB, 256 KiB and 16 MiB, with the number of bad bytes of each
+#   instructions  what callgrind counts of kavrolin and the reference on
+#            each kind of the bad-byte table at 2 KiB and 16 MiB, the same
+#            on every run however busy the machine is (needs valgrind)
 #   large    16 MiB against cat of kavrolin's output, into a pipe and to
 #            /dev/null, and CPU time against the floor; 2 KiB and 100 KiB
 #            against cat
@@ -39,13 +42,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-sections=${SECTIONS:-startup,scaling,cold,bad,large,memory,micro}
+sections=${SECTIONS:-startup,scaling,cold,bad,instructions,large,memory,micro}
 for section in ${sections//,/ }; do
   case $section in
-  startup | scaling | cold | bad | large | memory | micro) ;;
+  startup | scaling | cold | bad | instructions | large | memory | micro) ;;
   *)
-    echo "run.sh: no section $section (startup, scaling, cold, bad, large," \
-      "memory, micro)" >&2
+    echo "run.sh: no section $section (startup, scaling, cold, bad," \
+      "instructions, large, memory, micro)" >&2
     exit 2
     ;;
   esac
@@ -70,6 +73,10 @@ echo "Measuring $(git describe --always --dirty 2>/dev/null || echo "an unknown 
 bench_prepare "${1:-build/bench}"
 if wanted memory && [ "$(uname -s)" = Linux ] && [ ! -x /usr/bin/time ]; then
   ensure_packages time
+fi
+if wanted instructions && ! command -v valgrind >/dev/null &&
+  command -v apt-get >/dev/null; then
+  ensure_packages valgrind
 fi
 
 startup_section() {
@@ -241,6 +248,53 @@ bad_section() {
   done
   echo
 }
+# instructions COMMAND...: the instructions that callgrind counts in one run
+# of the command, in the working directory, output to /dev/null.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+    2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
+}
+
+# The instruction table: the bad-byte table's banners under callgrind, one
+# run each, kavrolin against its twin and against the reference.
+instructions_section() {
+  local entry label bytes kind dir own twinCount referenceCount
+  if ! command -v valgrind >/dev/null; then
+    echo "valgrind is not on PATH: no instruction counts"
+    return 0
+  fi
+  echo "Instructions, as callgrind counts them in one run (the same on every"
+  echo "run):"
+  echo
+  echo "| input | banner | bad bytes | kavrolin | vs its well-formed twin | reference | vs reference |"
+  echo "|---|---|---|---|---|---|---|"
+  for entry in "2 KiB:2048" "16 MiB:16777216"; do
+    IFS=: read -r label bytes <<<"$entry"
+    for kind in whole cut bad-end bad-start bad-1000 latin1; do
+      dir=$work/instructions/$kind
+      prepare_banner "$dir" "$bytes" "$kind"
+      cd "$dir"
+      own=$(instructions "$kavrolin")
+      referenceCount=$(instructions "$reference")
+      cd "$work"
+      [ "$kind" != whole ] || twinCount=$own
+      awk -v l="$label" -v k="$kind" -v b="$bannerBad" -v o="$own" \
+        -v t="$twinCount" -v r="$referenceCount" '
+        function count(n) {
+          if (n < 1e7) return sprintf("%.1f thousand", n / 1e3)
+          return sprintf("%.1f million", n / 1e6)
+        }
+        BEGIN {
+          printf "| %s | %s | %s | %s | %s | %s | %.3fx |\n", l, k, b,
+            count(o), k == "whole" ? "-" : sprintf("%.3fx", o / t),
+            count(r), o / r
+        }'
+    done
+    rm -rf "$work/instructions"
+  done
+  echo
+}
+
 large_section() {
   cd "$work/2KiB"
   pair "2 KiB banner to /dev/null, wall, vs cat of its output" 300 \
@@ -325,7 +379,7 @@ micro_section() {
     }'
 }
 
-for section in startup scaling cold bad large memory micro; do
+for section in startup scaling cold bad instructions large memory micro; do
   if wanted "$section"; then
     cd "$work"
     "${section}_section"

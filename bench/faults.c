@@ -6,8 +6,8 @@
  * output on /dev/null and in the working directory it was started in, and
  * prints the median over the runs of the page faults of each (minor and
  * major, from the resource usage that wait4 reports for the finished
- * child). Every page that a program touches first costs one, which on a
- * virtual machine takes microseconds, so at start-up the count explains
+ * child). Every page that a program touches first costs one, dearer on a
+ * virtual machine than on bare hardware, so at start-up the count explains
  * much of a difference in time. Exits with 1, naming the command, if a run
  * cannot start or does not exit with 0. */
 

@@ -24,6 +24,9 @@ set(KAVROLIN_TARGET_RUN ON)
 # Nothing of this configuration is timed.
 set(KAVROLIN_BUILD_BENCHMARKS OFF CACHE BOOL "Build the benchmarks" FORCE)
 find_program(KAVROLIN_TARGET_BASH bash REQUIRED)
+# The runner as the tests name it in their reasons for skipping.
+file(RELATIVE_PATH KAVROLIN_TARGET_RUNNER_NAME ${PROJECT_SOURCE_DIR}
+     ${KAVROLIN_TARGET_RUNNER})
 
 # The stand-ins: kavrolin_target runs the program, kavrolin_target_alloc_fail
 # the program with the runner's allocation failures on demand (the

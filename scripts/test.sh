@@ -8,7 +8,9 @@
 # has a time limit, and every libFuzzer target for KAVROLIN_FUZZ_SECONDS (60)
 # seconds. The configurations build side by side, ctest runs in parallel on
 # the processors this process may use, and the fuzz targets run side by side
-# while the other tests run.
+# while the other tests run. The libcxx configuration builds with clang++
+# against libc++, the C++ library of the macOS build, and runs the unit and
+# end-to-end tests there.
 #
 # First it installs what the tests need and is missing: Debian's packages
 # where apt-get exists and this user may install them (root, or sudo without
@@ -68,6 +70,12 @@ if command -v clang++ >/dev/null; then
   presets+=(clang)
 else
   skip "the clang configuration" "clang++ not found"
+fi
+if libcxx_present; then
+  presets+=(libcxx)
+else
+  skip "the libc++ configuration" \
+    "clang++ with libc++ (clang++ -stdlib=libc++) not found"
 fi
 if sanitizer_runtime_present; then
   presets+=(asan)

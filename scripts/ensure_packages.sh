@@ -71,8 +71,9 @@ ensure_formulae() {
   fi
 }
 
-# What the tests use, as commands, pkg-config modules and runtimes, with the
-# Debian package and the Homebrew formula that bring each.
+# What the tests use, as commands, pkg-config modules, modules of Debian's
+# /usr/bin/python3 and runtimes, with the Debian package and the Homebrew
+# formula that bring each.
 #   name        kind       Debian               Homebrew
 KAVROLIN_TEST_NEEDS="
 cmake           command    cmake                cmake
@@ -104,6 +105,7 @@ python3         command    python3              python
 npm             command    npm                  node
 figlet          command    figlet               figlet
 toilet          command    toilet               toilet
+unicorn         python     python3-unicorn      -
 "
 
 # links_with CXXFLAGS...: whether clang++ (for -fsanitize=fuzzer) or g++
@@ -167,6 +169,8 @@ test_need_present() {
           [ -z "$(missing_packages "$3")" ]
       fi
       ;;
+    # Debian's own Python, which scripts/macos_run.sh runs.
+    python) [ -x /usr/bin/python3 ] && /usr/bin/python3 -I -c "import $1" 2>/dev/null ;;
     fuzzer) fuzzer_runtime_present ;;
     sanitizer) sanitizer_runtime_present ;;
   esac

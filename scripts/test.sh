@@ -268,7 +268,7 @@ else
     >"$logs/macos-run.probe.log" 2>&1 || runner_status=$?
   if ((runner_status == 77)); then
     skip "the macos-run configuration" \
-      "$(sed -n 's/^.*skipping [^:]*: //p' "$logs/macos-run.probe.log" | head -n 1)"
+      "$(sed -n 's/^macos_run\.sh: //p' "$logs/macos-run.probe.log" | head -n 1)"
   else
     test_preset macos-run &
     test_pids+=($!)

@@ -146,6 +146,14 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(kavrolin_deb_program kavrolin)
   endif()
   target_link_options(${kavrolin_deb_program} PRIVATE LINKER:-z,now)
+  # Without the compilers' and the linker's names (.comment), which
+  # Debian's strip removes and nothing reads at run time.
+  if(CMAKE_OBJCOPY)
+    add_custom_command(TARGET ${kavrolin_deb_program} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+              $<TARGET_FILE:${kavrolin_deb_program}>
+      VERBATIM)
+  endif()
   install(TARGETS ${kavrolin_deb_program}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT deb EXCLUDE_FROM_ALL)
@@ -188,6 +196,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   install(FILES packaging/copyright ${kavrolin_deb_dir}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT deb EXCLUDE_FROM_ALL)
+  # lintian's tags that do not hold for this package, each with why.
+  install(FILES packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME kavrolin COMPONENT deb EXCLUDE_FROM_ALL)
 endif()
 
 # Sets OUT to the Built-Using value of the static LIBRARIES that COMPILER

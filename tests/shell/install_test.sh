@@ -46,7 +46,7 @@ build_path=$PATH
 # tests, cmake, and man with what it runs to format a page), so that the
 # program they run is the one under $prefix, never an installed kavrolin.
 sh "$here/tools_path.sh" "$tmp/tools" bash cat chmod chown cmake cmp col cp \
-  env find fish grep id ln ls locale man mkdir mktemp mv nroff preconv realpath \
+  env od find fish grep id ln ls locale man mkdir mktemp mv nroff preconv realpath \
   rm sed setpriv sh sort stat tar tbl touch tr xargs zsh || exit 1
 export PATH=$tmp/tools
 
@@ -161,10 +161,11 @@ page_names_installed_paths() {
   done
   scripts=$(for path in $(page_paths); do [[ -f $path ]] && echo "$path"; done)
   want=$(printf '%s\n' "$prefix/share/bash-completion/completions/kavrolin" \
+    "$prefix/share/doc/kavrolin/examples/banner.txt" \
     "$prefix/share/fish/vendor_completions.d/kavrolin.fish" \
     "$prefix/share/zsh/site-functions/_kavrolin")
   [[ $scripts == "$want" ]] ||
-    { printf 'scripts named:\n%s\nwant:\n%s\n' "$scripts" "$want"; bad=1; }
+    { printf 'files named:\n%s\nwant:\n%s\n' "$scripts" "$want"; bad=1; }
   ((bad == 0))
 }
 if have man "the man page under the prefix"; then
@@ -231,6 +232,54 @@ first_print() {
 }
 run "the README's first print shows the installed sample banner" first_print
 rm -rf "$home/txt"
+
+# What the README's Usage section says of the installed program: a file
+# named after the command is not printed, the README's shell function
+# prints any file as a banner (in bash and in zsh, leaving no directory
+# behind), a byte that is not UTF-8 is printed as U+FFFD, and --version is
+# an unknown flag.
+usage_dir=$tmp/usage
+mkdir -p "$usage_dir/txt" "$usage_dir/other/txt" "$usage_dir/tmp"
+cp "$source/txt/banner.txt" "$usage_dir/txt/banner.txt"
+printf 'notes\n' >"$usage_dir/notes.txt"
+# Prints what the installed program prints run in DIR with ARG...
+output_in() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$program" "$@")
+}
+check "a file named after the command is not printed" \
+  "$(output_in "$usage_dir" | od -An -tx1)" \
+  "$(output_in "$usage_dir" notes.txt | od -An -tx1)"
+# The README's function, in SHELL, on notes.txt, against the program run
+# where notes.txt is the banner: readme_function SHELL
+readme_function() {
+  local function
+  function=$(sed -n '/^## Usage$/,/^## /{/^    kavrolin_file() ($/,/^    )$/p;}' \
+    "$readme" | sed 's/^    //')
+  [[ -n $function ]] || { echo "no kavrolin_file() in the README's Usage"; return 1; }
+  cp "$usage_dir/notes.txt" "$usage_dir/other/txt/banner.txt"
+  output_in "$usage_dir/other" >"$tmp/want"
+  [[ -s $tmp/want ]] || { echo "no output for notes.txt"; return 1; }
+  (cd "$usage_dir" && env PATH="$prefix/bin:$PATH" TMPDIR="$usage_dir/tmp" \
+    "$1" -c "$function"$'\n''kavrolin_file notes.txt' "$1") >"$tmp/got" ||
+    return 1
+  cmp "$tmp/want" "$tmp/got" || return 1
+  [[ -z $(find "$usage_dir/tmp" -mindepth 1) ]] ||
+    { echo "left in TMPDIR:"; find "$usage_dir/tmp" -mindepth 1; return 1; }
+}
+run "the README's kavrolin_file in bash" readme_function bash
+have zsh "the README's kavrolin_file in zsh" &&
+  run "the README's kavrolin_file in zsh" readme_function zsh
+# The text of the output, without its colour sequences, in hexadecimal.
+esc=$(printf '\033')
+printf 'a\351b\n' >"$usage_dir/other/txt/banner.txt"
+check "a Latin-1 byte E9 is printed as U+FFFD" "$(printf 'a\357\277\275b\n' | od -An -tx1)" \
+  "$(output_in "$usage_dir/other" | LC_ALL=C sed "s/$esc\[[0-9;]*m//g" | od -An -tx1)"
+check "--version: standard output, the first line of standard error, status" \
+  "|Error: unknown flag: --version|1" \
+  "$(cd "$usage_dir" && { out=$("$program" --version 2>"$tmp/err"); status=$?; }
+    echo "$out|$(sed -n 1p "$tmp/err")|$status")"
 
 # The README's uninstall line for PREFIX (/usr/local or ~/.local), run with
 # PREFIX as the prefix given: uninstall PREFIX TO HOME_DIR COMMAND...

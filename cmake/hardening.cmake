@@ -2,10 +2,11 @@
 # CXXFLAGS and LDFLAGS, with bindnow added for the .deb's program in
 # cmake/install.cmake), for every build of the program on Linux but the
 # sanitizer and fuzz builds, whose runtimes watch the same faults their own
-# way. Each of them was measured on the start-up of a 2 KiB banner, the
-# program's common case, in paired runs of fresh copies: within 0.2% of the
-# build without them, for the static program and for the .deb's (README,
-# Benchmarks).
+# way. They were measured on the start-up of a 2 KiB banner, the program's
+# common case, in paired runs of fresh stripped copies against the build
+# without them (README, Install): the stack protector and fortification
+# each within 0.1%, their rounds on both sides of 1, for the static program
+# and the .deb's; the warnings and -z relro change no byte of the program.
 #   -fstack-protector-strong  a canary in the frame of every function with
 #                             an array or an address taken of a local
 #   -D_FORTIFY_SOURCE=2       the C library's checked string and read calls

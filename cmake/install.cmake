@@ -108,7 +108,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # libm for the C++ runtime). Linked in, their code is that of the compiler's
   # source package, which the .deb names in its Built-Using field, as
   # Debian's policy asks (7.8); loading libstdc++.so.6 instead, as Debian
-  # ships it, makes every start slower (README, Benchmarks). The program
+  # ships it, makes every start slower (README, Install). The program
   # stays position-independent and binds its symbols at start-up (-z now),
   # so that all of its relocated data is read-only from then on (full
   # RELRO), as Debian's hardening wants; it calls few library functions, so

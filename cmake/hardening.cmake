@@ -19,13 +19,19 @@
 #   -z relro                  the relocated data read-only after start-up
 # Debian's -g -O2 are left to the build type (Release: -O3, which the
 # fast path of the banner is measured with); the packages strip the program.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KAVROLIN_SANITIZE
-   AND NOT KAVROLIN_FUZZ)
-  target_compile_options(kavrolin_options INTERFACE
-    -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
-  target_link_options(kavrolin_options INTERFACE LINKER:-z,relro)
-endif()
+# They go to the program's own targets (kavrolin_harden), not to the tests,
+# whose helpers may drop a result that fortification insists on.
+function(kavrolin_harden target)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KAVROLIN_SANITIZE
+     AND NOT KAVROLIN_FUZZ)
+    target_compile_options(${target} PRIVATE
+      -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+    target_link_options(${target} PRIVATE LINKER:-z,relro)
+  endif()
+endfunction()
+kavrolin_harden(kavrolin_core)
+kavrolin_harden(kavrolin)
 
 # No path of the checkout or the build tree in what the compiler writes
 # (debug information, __FILE__), so that two builds of one commit in

@@ -126,6 +126,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
          REGEX "^[^/$]")
     add_executable(kavrolin_dynamic EXCLUDE_FROM_ALL ${kavrolin_sources})
     target_link_libraries(kavrolin_dynamic PRIVATE ${kavrolin_libraries})
+    kavrolin_harden(kavrolin_dynamic)
     target_link_options(kavrolin_dynamic PRIVATE
         -static-libstdc++ -static-libgcc LINKER:--as-needed)
     set_target_properties(kavrolin_dynamic PROPERTIES

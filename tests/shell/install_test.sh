@@ -297,6 +297,7 @@ no_file_under() {
   left=$(find "$1" ! -type d | sort)
   [[ -z $left ]] || { printf 'left:\n%s\n' "$left"; return 1; }
 }
+# shellcheck disable=SC2088 # the README's words, which sh expands later
 run "the README's uninstall of ~/.local" uninstall '~/.local' '~/.local' \
   "$home"
 run "no file left under ~/.local" no_file_under "$prefix"
@@ -367,6 +368,7 @@ if [[ -n $tree ]]; then
       fi
       if run "the second install, from the same build tree" \
         as_other cmake --install "$tree/build" --prefix "$second"; then
+        # shellcheck disable=SC2088 # the README's words, as above
         run "the README's uninstall of the second install (~/.local)" \
           uninstall '~/.local' '~/.local' "$tree/home" as_other
         run "no file left under the second install's prefix" \

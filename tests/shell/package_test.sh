@@ -176,7 +176,7 @@ compiles_without_hardening() {
 built_using_of_runtime() {
   local compiler library owner
   compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-  library=$("$compiler" -print-file-name=libstdc++.a) &&
+  library=$(env PATH="$build_path" "$compiler" -print-file-name=libstdc++.a) &&
     owner=$(dpkg-query -S "$(realpath "$library")") &&
     dpkg-query -W -f='${source:Package} (= ${source:Version})' "${owner%%: *}"
 }

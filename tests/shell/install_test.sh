@@ -46,8 +46,8 @@ build_path=$PATH
 # tests, cmake, and man with what it runs to format a page), so that the
 # program they run is the one under $prefix, never an installed kavrolin.
 sh "$here/tools_path.sh" "$tmp/tools" bash cat chmod chown cmake cmp col cp \
-  env od find fish grep id ln ls locale man mkdir mktemp mv nroff preconv realpath \
-  rm sed setpriv sh sort stat tar tbl touch tr xargs zsh || exit 1
+  env od find readelf fish grep id ln ls locale man mkdir mktemp mv nroff preconv realpath \
+  rm sed setpriv sh sort stat tar tbl touch tr uname xargs zsh || exit 1
 export PATH=$tmp/tools
 
 # The one indented line of the README's section SECTION that matches the
@@ -123,6 +123,11 @@ check "the build tree's manifest lists what the install wrote" \
 
 program=$prefix/bin/kavrolin
 cases=$here/cases.txt
+# cmake --install strips the program, as the packages do.
+if [[ $(uname -s) == Linux ]] && have readelf "the symbols of the installed program"; then
+  check "the installed program's symbol table" "" \
+    "$(readelf -SW "$program" | grep -o '\.symtab')"
+fi
 loader=/usr/share/bash-completion/bash_completion
 if [[ -f $loader ]]; then
   run "bash, through the bash-completion loader" \
@@ -348,11 +353,26 @@ configure_tree() {
     as_other cp "$tmp/kavrolin" "$tree/build/kavrolin"
 }
 
+# What a plain build of a tree without tests would run, where ninja
+# generates it: the program alone, no piece of the .deb (the second build
+# of the program, the compressed page and changelog), which packaging makes.
+plain_build_makes_no_deb_pieces() {
+  as_other env PATH="$build_path" cmake --build "$tree/build" -- -n \
+    >"$tmp/plan" 2>&1 || { cat "$tmp/plan"; return 1; }
+  ! grep -E 'dynamic/kavrolin|kavrolin\.1\.gz|changelog\.gz' "$tmp/plan"
+}
+
 if [[ -n $tree ]]; then
   if ! configure_tree >"$tmp/out" 2>&1; then
     fail "configuring a build tree to install from"
     sed 's/^/  /' "$tmp/out"
   else
+    if grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$tree/build/CMakeCache.txt"; then
+      run "a plain build without tests makes no piece of the .deb" \
+        plain_build_makes_no_deb_pieces
+    else
+      skip "the build tree's generator is not Ninja: what a plain build makes"
+    fi
     # The first install stands for root's to /usr/local, the second for
     # the user's own to ~/.local.
     first=$tmp/first

@@ -19,7 +19,8 @@
 #   changelog's latest entry is the package's version and dates its page,
 #   its copyright file grants the licence of LICENSE, and lintian --pedantic
 #   reports nothing at all;
-# - each packaged program prints the same help text as the build's;
+# - each packaged program prints the same help text as the build's, and the
+#   README's first print, from the package's sample banner, shows it;
 # - outside sanitizer builds, a second build of the same sources, copied to
 #   another directory and configured as the build, gives byte-identical
 #   packages.
@@ -53,11 +54,11 @@ build_path=$PATH
 # programs run from where they were unpacked, never an installed kavrolin.
 licence=$here/../../LICENSE
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod cmake cmp col cpack \
+sh "$here/tools_path.sh" "$tmp/tools" ar basename chmod cmake cmp col cp cpack \
   date dpkg dpkg-buildflags dpkg-deb dpkg-query dpkg-shlibdeps env file find \
   fish gcc grep groff gunzip gzip hardening-check lexgrog lintian locale man \
-  manpath md5sum mkdir nproc nroff objdump perl pkg-config preconv readelf \
-  realpath rm \
+  manpath md5sum mkdir mktemp nproc nroff objdump perl pkg-config preconv \
+  readelf realpath rm sh \
   sed sort strings tar tbl tr troff uname xargs zsh || exit 1
 export PATH=$tmp/tools
 
@@ -195,6 +196,30 @@ lintian_clean() {
   fi
 }
 
+# The README's first print, from the installed sample banner, with the
+# package unpacked into ROOT: its line names the .deb's sample under /usr,
+# read here under ROOT (ROOT/share for the .tar.gz, ROOT/usr/share for the
+# .deb), and the program run is ROOT's. It must print what the build's
+# program prints of the sources' sample: first_print ROOT SHARE
+first_print() {
+  local root=$1 share=$2 home copy print
+  home=$(mktemp -d "$tmp/home.XXXXXX")
+  copy=$(sed -n '/^## Install$/,/^## /{s/^    *//p;}' "$source/README.md" |
+    grep -Ex 'mkdir -p ~/txt && cp /usr/share/doc/kavrolin/examples/banner\.txt ~/txt/')
+  print=$(sed -n '/^## Install$/,/^## /{s/^    *//p;}' "$source/README.md" |
+    grep -Ex 'cd ~ && kavrolin')
+  [[ -n $copy && -n $print ]] ||
+    { echo "no first print in the README's Install: [$copy] [$print]"; return 1; }
+  copy=${copy//\/usr\/share\//$share/}
+  (cd "$home" && HOME=$home sh -c "$copy") || return 1
+  mkdir -p "$tmp/sample/txt"
+  cp "$source/txt/banner.txt" "$tmp/sample/txt/"
+  (cd "$tmp/sample" && "$program") >"$tmp/want"
+  [[ -s $tmp/want ]] || { echo "the build's program prints nothing"; return 1; }
+  (cd "$home" && HOME=$home PATH="$root:$PATH" sh -c "$print") >"$tmp/got" &&
+    cmp "$tmp/want" "$tmp/got"
+}
+
 tarballs=("$tmp"/*.tar.gz)
 check "one .tar.gz" 1 "${#tarballs[@]}"
 top=$(basename "${tarballs[0]}" .tar.gz)
@@ -213,6 +238,8 @@ check "the .tar.gz's licence is LICENSE" "$(<"$licence")" \
   "$(<"$tar_root/share/doc/kavrolin/LICENSE")"
 check "the .tar.gz program's help" "$("$program" --help)" \
   "$("$tar_root/bin/kavrolin" --help)"
+run "the README's first print from the .tar.gz" first_print "$tar_root/bin" \
+  "$tar_root/share"
 if have man "the paths in the pages"; then
   check "paths of the .tar.gz page missing under $prefix" "" \
     "$(page_paths_missing "$tar_root/share/man/man1/kavrolin.1" "$prefix" \
@@ -245,6 +272,8 @@ if [[ $(uname -s) == Linux ]]; then
         "$(cd "$root" && find . ! -type d | sed 's|^\.||' | lines_of)"
       check "the .deb program's help" "$("$program" --help)" \
         "$("$root/usr/bin/kavrolin" --help)"
+      run "the README's first print from the .deb" first_print "$root/usr/bin" \
+        "$root/usr/share"
       if have readelf "the linking of the .deb program"; then
         check "the .deb program is linked" dynamic \
           "$(linking "$root/usr/bin/kavrolin")"

@@ -99,6 +99,7 @@ dpkg-deb        command    dpkg                 dpkg
 dpkg-shlibdeps  command    dpkg-dev             -
 file            command    file                 -
 lintian         command    lintian              -
+hardening-check command    devscripts           -
 readelf         command    binutils             -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python

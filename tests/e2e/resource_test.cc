@@ -77,14 +77,14 @@ TEST(OutOfMemory, OnTheBannerPathPrintsNothing) {
   }
 }
 
-// Half a million one-byte arguments take about 5 MB on the child's stack (a
-// stack limit of 32 MiB lets exec take that many) and 16 MB once copied into
-// strings; parsing them copies the positional ones again. The 32 MiB of
-// address space given to the child hold exec and the first copy but not the
-// second, so a completion request runs out of memory inside the request.
-// (With this build, the first copy fails below about 24 MiB, and everything
-// fits from about 48 MiB.) Either way the run ends with one line naming the
-// cause and status 1; a completion request also with its closing line.
+// Half a million one-byte arguments take 5 MB on the child's stack (two
+// bytes and a pointer each; a stack limit of 32 MiB lets exec take that
+// many) and 16 MB once copied into strings (32 bytes each); parsing them
+// copies the positional ones again. The 32 MiB of address space given to
+// the child hold exec and the first copy but not the second, so a
+// completion request runs out of memory inside the request. Either way the
+// run ends with one line naming the cause and status 1; a completion
+// request also with its closing line.
 TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;
@@ -206,8 +206,8 @@ TEST(OutOfMemory, AtStartUpEndsSoundlyBelowAnyLimit) {
 // 2^20 four-byte characters and "!", 2^22 + 1 bytes, each at an exact
 // position. The output, about 26 MB, fits in the 64 MiB of address space
 // given to the child; what the worst case of 26 output bytes for each input
-// byte would need (109 MB) does not. About a second of work, so that a busy
-// machine stays well within the child's time limit.
+// byte would need (109 MB) does not. The work is bounded by the banner's
+// size alone.
 TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;

@@ -96,6 +96,7 @@ dpkg-shlibdeps  command    dpkg-dev             -
 file            command    file                 -
 lintian         command    lintian              -
 readelf         command    binutils             -
+gdb             command    gdb                  -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python
 npm             command    npm                  node

@@ -180,8 +180,11 @@ void release(void* memory) noexcept {
 
 #ifdef KAVROLIN_ALLOC_WRAPS_EXCEPTIONS
 // The runtime's own allocation of an exception, and the linker's name for
-// the calls to it that go through the wrapper below.
+// the calls to it that go through the wrapper below. --wrap gives both their
+// names, which the runtime's reserved one makes reserved too.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void* __real___cxa_allocate_exception(std::size_t size) noexcept;
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void* __wrap___cxa_allocate_exception(std::size_t size) noexcept {
   if (currentSettings().noPool && failures > 0 && !releasedSinceFailure) {
     std::terminate();

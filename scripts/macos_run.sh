@@ -21,6 +21,10 @@
 # descriptors or change what the caller set up.
 runner_dir=${BASH_SOURCE[0]%/*}
 [ "$runner_dir" = "${BASH_SOURCE[0]}" ] && runner_dir=.
+case $runner_dir in
+  /*) ;;
+  *) runner_dir=$PWD/$runner_dir ;;
+esac
 runner=$runner_dir/../tools/macos/macos_run.py
 python=/usr/bin/python3
 
@@ -60,5 +64,6 @@ if [ -z "$ignored" ] || ! mapfile -d '' environment </proc/$$/environ; then
   echo "macos_run.sh: cannot read this process's signals and environment in /proc" >&2
   exit 70
 fi
-exec "$python" -I -S -B "$runner" "$ignored" "$alloc_fail" "${#environment[@]}" \
+# The runner's compiled modules are kept under build/, out of the tree.
+exec "$python" -I -S -X pycache_prefix="$runner_dir/../build/macos_run-pycache" "$runner" "$ignored" "$alloc_fail" "${#environment[@]}" \
   "${environment[@]}" "$@"

@@ -41,13 +41,13 @@ def run_runner(program, args, dropped=(), env=None, alloc_fail=False, **kwargs):
     return support.run(command, **kwargs)
 
 
-def wait_for_syscall(pid, numbers, limit=20.0):
-    """Waits until process `pid` sleeps in one of the system calls
-    `numbers`; returns whether it did within `limit` seconds."""
+def wait_for_syscall(process, numbers, limit=20.0):
+    """Waits until `process` sleeps in one of the system calls `numbers`;
+    returns whether it did before it ended and within `limit` seconds."""
     deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and process.poll() is None:
         try:
-            with open("/proc/%d/syscall" % pid) as handle:
+            with open("/proc/%d/syscall" % process.pid) as handle:
                 fields = handle.read().split()
         except OSError:
             return False
@@ -217,8 +217,9 @@ class StreamsTest(unittest.TestCase):
             stdout=writer, stderr=subprocess.PIPE, env={})
         os.close(writer)
         try:
-            waited = wait_for_syscall(process.pid, syscalls)
-            descriptors = sorted(int(fd) for fd in os.listdir("/proc/%d/fd" % process.pid))
+            waited = wait_for_syscall(process, syscalls)
+            descriptors = (sorted(int(fd) for fd in os.listdir("/proc/%d/fd" % process.pid))
+                           if waited else None)
         finally:
             data = bytearray()
             while True:

@@ -68,18 +68,21 @@ class Heap:
         self.chunk_end = HEAP_BASE
         self.next = HEAP_BASE
         self.next_large = LARGE_BASE
+        self.fresh = True  # whether the last block allocated was never used
 
     def allocate(self, size, alignment=16):
         """Returns the address of a new block, or 0 when none can be had."""
         if size > MOST_REQUEST:
             return 0
         rounded = max(16, (size + 15) & ~15)
+        self.fresh = True
         if rounded >= LARGE_FROM or alignment > 16:
             return self._allocate_large(rounded, alignment)
         reuse = self.free_small.get(rounded)
         if reuse:
             address = reuse.pop()
             self.sizes[address] = rounded
+            self.fresh = False
             return address
         if self.next + rounded > self.chunk_end:
             try:
@@ -313,7 +316,7 @@ class LibSystem:
         # Fresh memory is zero: chunks and mappings start zeroed, and reused
         # blocks are cleared here.
         address = self._allocate(count * size)
-        if address and count * size:
+        if address and count * size and not self.heap.fresh:
             self.cpu.write(address, bytes(count * size))
         return address
 
@@ -329,7 +332,7 @@ class LibSystem:
         new = self._allocate(size)
         if new == 0:
             return 0
-        self.cpu.write(new, self.cpu.read(address, min(old, size)))
+        self.cpu.copy(new, address, min(old, size))
         self.heap.release(address)
         return new
 

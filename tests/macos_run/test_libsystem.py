@@ -215,6 +215,56 @@ class CallsTest(unittest.TestCase):
                 os.close(reader)
             os.close(writer)
 
+    def capture_stderr(self, action):
+        """Runs `action` with descriptor 2 a pipe; returns what it got."""
+        reader, writer = os.pipe()
+        saved = os.dup(2)
+        try:
+            os.dup2(writer, 2)
+            os.close(writer)
+            result = action()
+        finally:
+            os.dup2(saved, 2)
+            os.close(saved)
+        data = b""
+        while True:
+            chunk = os.read(reader, 65536)
+            if not chunk:
+                break
+            data += chunk
+        os.close(reader)
+        return result, data
+
+    def test_stderr_stream(self):
+        stderr = self.cpu.u64(self.system.data_symbols()["__stderrp"])
+        text = self.string(b"0123456789" * 300)
+        result, data = self.capture_stderr(lambda: self.call("fwrite", text, 10, 300, stderr))
+        self.assertEqual((result, data), (300, b"0123456789" * 300))
+        result, data = self.capture_stderr(lambda: self.call("fputc", 0x141, stderr))
+        self.assertEqual((result, data), (0x41, b"A"))
+        # vfprintf's va_list: two arguments left in the register save area,
+        # the third in the overflow area.
+        save = self.call("malloc", 48)
+        self.cpu.write(save, struct.pack("<6Q", 0, 0, 0, 0, self.string(b"word"), 42))
+        overflow = self.call("malloc", 8)
+        self.cpu.put_u64(overflow, (1 << 64) - 7)
+        va_list = self.call("malloc", 24)
+        self.cpu.write(va_list, struct.pack("<IIQQ", 32, 48, overflow, save))
+        fmt = self.string(b"%s=%d, %ld\n")
+        result, data = self.capture_stderr(lambda: self.call("vfprintf", stderr, fmt, va_list))
+        self.assertEqual((result, data), (12, b"word=42, -7\n"))
+        from guest import Stop
+        with self.assertRaisesRegex(Stop, "fwrite on a stream other than stderr"):
+            self.call("fwrite", text, 1, 1, stderr + 8)
+
+    @support.needs_sdk
+    def test_stdio_numbers_are_the_headers(self):
+        import libsystem
+        table = support.defines("stdio.h")
+        self.assertEqual(support.value(table, "BUFSIZ"), libsystem.BUFSIZ)
+        for name in ("SNBF", "SWR", "SERR"):
+            self.assertEqual(support.value(table, "__" + name), getattr(libsystem, name))
+
     def test_bad_buffers_are_efault(self):
         mask = (1 << 64) - 1
         self.assertEqual(self.call("write", 1, 0x10, 4), mask)

@@ -40,9 +40,12 @@ MOST_REQUEST = 1 << 46  # beyond what any address space of this machine holds
 
 # <stdio.h> FILE: 152 bytes; _flags (short) at 16 and _file (short) at 18.
 FILE_SIZE = 152
-SNBF = 0x0002  # unbuffered
-SWR = 0x0008  # open for writing
-SERR = 0x0040  # an error happened
+FILE_FLAGS_OFFSET = 16
+SNBF = 0x0002  # __SNBF: unbuffered
+SWR = 0x0008  # __SWR: open for writing
+SERR = 0x0040  # __SERR: an error happened
+# An unbuffered stream hands the system at most BUFSIZ bytes a call.
+BUFSIZ = 1024
 
 PTHREAD_SIZE = 8192 + 16  # __PTHREAD_SIZE__ and the signature before it
 # The main thread's Mach port name as pthread_mach_thread_np reports it; the
@@ -440,15 +443,16 @@ class LibSystem:
         return 2
 
     def _write_stream(self, stream, address, size):
-        """Writes guest bytes to an unbuffered stream as stdio does: until
-        all are written or a call fails; returns how many were written."""
+        """Writes guest bytes to an unbuffered stream as stdio does: at most
+        BUFSIZ bytes a call, until all are written or a call writes nothing
+        or fails, which marks the stream; returns how many were written."""
         fd = self._stream_fd(stream, "a stdio function")
         done = 0
         while done < size:
-            result = self._write(fd, address + done, size - done)
-            if _signed(result) < 0:
-                flags = struct.unpack("<h", self.cpu.read(stream + 16, 2))[0]
-                self.cpu.write(stream + 16, struct.pack("<h", flags | SERR))
+            result = _signed(self._write(fd, address + done, min(size - done, BUFSIZ)))
+            if result <= 0:
+                flags = struct.unpack("<h", self.cpu.read(stream + FILE_FLAGS_OFFSET, 2))[0]
+                self.cpu.write(stream + FILE_FLAGS_OFFSET, struct.pack("<h", flags | SERR))
                 break
             done += result
         return done

@@ -166,7 +166,7 @@ def main(argv):
         guest = guest_module.Guest(image, program, guest_argv, environment)
         fail = AllocFail(env_map, image) if alloc_fail else None
         system = libsystem.LibSystem(guest, fail)
-        unwinder = unwind.Unwinder(guest, macho.UnwindTable(image), image)
+        unwinder = unwind.Unwinder(guest, image)
         implementations = dict(system.implementations)
         implementations.update(unwinder.implementations())
         for refused, why in system.refusals.items():

@@ -197,10 +197,11 @@ class StreamsTest(unittest.TestCase):
                     self.assertEqual(result.returncode, -signal.SIGPIPE)
                     self.assertEqual(result.stderr, b"")
 
-    def blocked_run(self, nonblocking, syscalls):
+    def blocked_run(self, nonblocking, syscalls, env=None, inspect=None):
         """Starts --help with standard output a full pipe; once the runner
-        waits in one of `syscalls`, returns its descriptors, then drains the
-        pipe and returns them with the run's outcome."""
+        waits in one of `syscalls`, takes its descriptors (and what
+        `inspect` makes of its process id), then drains the pipe and returns
+        them with the run's outcome."""
         reader, writer = os.pipe()
         flags = fcntl.fcntl(writer, fcntl.F_GETFL)
         fcntl.fcntl(writer, fcntl.F_SETFL, flags | os.O_NONBLOCK)
@@ -214,12 +215,14 @@ class StreamsTest(unittest.TestCase):
             fcntl.fcntl(writer, fcntl.F_SETFL, flags)
         process = subprocess.Popen(
             ["/bin/bash", support.RUN_SCRIPT, support.macho_path(), "--help"],
-            stdout=writer, stderr=subprocess.PIPE, env={})
+            stdout=writer, stderr=subprocess.PIPE, env={} if env is None else env)
         os.close(writer)
         try:
             waited = wait_for_syscall(process, syscalls)
             descriptors = (sorted(int(fd) for fd in os.listdir("/proc/%d/fd" % process.pid))
                            if waited else None)
+            if inspect is not None:
+                self.inspected = inspect(process.pid) if waited else None
         finally:
             data = bytearray()
             while True:
@@ -238,6 +241,28 @@ class StreamsTest(unittest.TestCase):
         self.assertTrue(waited, "the run never waited in write")
         self.assertEqual(descriptors, [0, 1, 2])
         self.assertEqual((out, stderr, status), (self.help, b"", 0))
+
+    def test_the_guest_gets_the_callers_environment_exactly(self):
+        # bash adds SHLVL, _ and others to its own environment; the runner
+        # hands the guest the one that macos_run.sh started with, which it
+        # passes on its command line.
+        env = {"A": "1", "EMPTY": "", "LINES": "two\nlines", "B": "b=c"}
+
+        def command_line(pid):
+            with open("/proc/%d/cmdline" % pid, "rb") as handle:
+                return handle.read().split(b"\0")[:-1]
+
+        waited, _fds, out, _err, status = self.blocked_run(False, {SYS_WRITE}, env=env,
+                                                           inspect=command_line)
+        self.assertTrue(waited, "the run never waited in write")
+        self.assertEqual((out, status), (self.help, 0))
+        args = self.inspected
+        start = [a.endswith(b"/tools/macos/macos_run.py") for a in args].index(True) + 1
+        count = int(args[start + 2])
+        self.assertEqual(sorted(args[start + 3:start + 3 + count]),
+                         sorted(("%s=%s" % item).encode() for item in env.items()))
+        self.assertEqual(args[start + 3 + count:],
+                         [support.macho_path().encode(), b"--help"])
 
     def test_a_full_non_blocking_pipe_is_waited_for(self):
         # write fails with EAGAIN, which the program must read as macOS's

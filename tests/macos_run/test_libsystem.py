@@ -272,6 +272,17 @@ class CallsTest(unittest.TestCase):
         text_segment = self.guest.macho.text_base()
         self.assertEqual(self.call("read", 0, text_segment, 4), mask)  # read-only
         self.assertEqual(self.errno(), 14)
+        self.assertEqual(self.call("poll", 0x10, 1, 0), mask)
+        self.assertEqual(self.errno(), 14)
+        self.assertEqual(self.call("write", 1, 0, 0), 0)  # nothing to read
+        # libSystem's own stores fault as the program's would.
+        import signal
+        from guest import Die
+        for address, signum in ((text_segment, signal.SIGBUS), (0x10, signal.SIGSEGV)):
+            with self.subTest(address=address):
+                with self.assertRaises(Die) as death:
+                    self.call("__bzero", address, 8)
+                self.assertEqual(death.exception.signum, signum)
 
 
 if __name__ == "__main__":

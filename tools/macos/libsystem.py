@@ -269,8 +269,7 @@ class LibSystem:
 
     def bzero(self, a):
         if a[1]:
-            self._span(a[0], a[1], write=True)
-            self.cpu.write(a[0], bytes(a[1]))
+            self._store(a[0], bytes(a[1]))
         return 0
 
     def getenv(self, a):
@@ -285,10 +284,23 @@ class LibSystem:
 
     # Memory.
 
+    def _store(self, address, data):
+        """Writes guest memory as libSystem's own code would: a store to
+        memory that is not mapped for writing kills the process."""
+        region = self.cpu.region(address, len(data))
+        if region is None:
+            raise Die(signal.SIGSEGV)
+        if not region.writable:
+            raise Die(signal.SIGBUS)
+        self.cpu.write(address, data)
+
     def _span(self, address, size, write=False):
         """Returns the host address of guest [address, address + size) when
-        it lies in one mapped region (writable, with `write`), else None."""
-        region = self.cpu.region(address, max(size, 1))
+        it lies in one mapped region (writable, with `write`), else None.
+        An empty range needs no memory: its host address is 0."""
+        if size == 0:
+            return 0
+        region = self.cpu.region(address, size)
         if region is None or (write and not region.writable):
             return None
         return region.host + (address - region.base)
@@ -402,6 +414,8 @@ class LibSystem:
 
     def poll(self, a):
         address, count, timeout = a[0], a[1] & 0xFFFFFFFF, _signed(a[2], 32)
+        if count and self._span(address, 8 * count, write=True) is None:
+            return self.fail_linux(14)  # EFAULT
         raw = bytearray(self.cpu.read(address, 8 * count)) if count else bytearray()
         for i in range(count):
             fd, events, _revents = struct.unpack_from("<ihh", raw, 8 * i)
@@ -485,10 +499,7 @@ class LibSystem:
         buffer, size, fmt = a[0], a[1], a[2]
         text = self._format(fmt, StackArgs(self.cpu, a[3:6], a[6]), "snprintf")
         if size:
-            part = text[:size - 1] + b"\0"
-            if self._span(buffer, len(part), write=True) is None:
-                raise Die(signal.SIGSEGV)
-            self.cpu.write(buffer, part)
+            self._store(buffer, text[:size - 1] + b"\0")
         return len(text)
 
     def _format(self, fmt_address, args, function):

@@ -22,12 +22,7 @@ class ErrnoTest(unittest.TestCase):
         for name, (number, text) in darwin.ERRNO.items():
             with self.subTest(name=name):
                 self.assertEqual(support.value(table, name), number)
-                header_text = table[name][1]
-                if name == "EBUSY":
-                    # Kept apart on purpose: see the table.
-                    self.assertEqual(header_text, "Device / Resource busy")
-                else:
-                    self.assertEqual(text, header_text)
+                self.assertEqual(text, table[name][1])
         # Every errno the header gives a number up to ELAST is in the table.
         last = support.value(table, "ELAST")
         numbered = {name for name, (text, _c) in table.items()

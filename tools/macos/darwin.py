@@ -28,9 +28,8 @@ ERRNO = {
     "EACCES": (13, "Permission denied"),
     "EFAULT": (14, "Bad address"),
     "ENOTBLK": (15, "Block device required"),
-    # The header's comment reads "Device / Resource busy"; libSystem's text
-    # is believed to be "Resource busy", which is used here.
-    "EBUSY": (16, "Resource busy"),
+    # libSystem's own text may read "Resource busy"; the header's is kept.
+    "EBUSY": (16, "Device / Resource busy"),
     "EEXIST": (17, "File exists"),
     "EXDEV": (18, "Cross-device link"),
     "ENODEV": (19, "Operation not supported by device"),
@@ -109,8 +108,8 @@ ERRNO = {
     "EILSEQ": (92, "Illegal byte sequence"),
     "ENOATTR": (93, "Attribute not found"),
     "EBADMSG": (94, "Bad message"),
-    # The header's comments for EMULTIHOP and ENOLINK read "Reserved", which
-    # is kept.
+    # For EMULTIHOP and ENOLINK libSystem's texts may name the errno
+    # ("EMULTIHOP (Reserved)"); the header's are kept.
     "EMULTIHOP": (95, "Reserved"),
     "ENODATA": (96, "No message available on STREAM"),
     "ENOLINK": (97, "Reserved"),

@@ -46,7 +46,6 @@ def restore_signals(ignored_mask):
 
 def die_by(signum):
     """Ends this process by `signum`, as the native program would end."""
-    sys.stdout = sys.stderr = None
     signal.signal(signum, signal.SIG_DFL)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, [signum])
     os.kill(os.getpid(), signum)
@@ -82,7 +81,9 @@ class AllocFail:
             if address is not None:
                 self.ranges.append((address, image.symbol_end(address) or address + 1))
         if not self.ranges:
-            raise RuntimeError("has no operator new of its own to count")
+            import guest
+            raise guest.Stop("has no operator new of its own, whose calls --alloc-fail "
+                             "counts")
 
     def install(self, cpu):
         import engine

@@ -86,6 +86,20 @@ class LoudStopTest(unittest.TestCase):
                     ("macos_run: %s calls %s, which this runner does not provide\n"
                      % (NAME, dropped)).encode())
 
+    def test_an_address_space_limit_stops_the_run(self):
+        import resource
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+        result = support.run(["/bin/bash", support.RUN_SCRIPT, support.macho_path(), "--help"],
+                             preexec_fn=limit)
+        self.assertEqual(result.returncode, 70)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, b"macos_run: kavrolin cannot be emulated under a limit "
+                                        b"of 536870912 bytes (RLIMIT_AS) on its address "
+                                        b"space\n")
+
     def test_missing_program_is_a_skip(self):
         result = support.run(["/bin/bash", support.RUN_SCRIPT, "/nonexistent/kavrolin"])
         self.assertEqual(result.returncode, 77)

@@ -52,6 +52,21 @@ def die_by(signum):
     os._exit(128 + signum)
 
 
+def address_space_limit():
+    """Names the caller's limit on the address space or the data of this
+    process, or returns None when there is none. The emulator reserves far
+    more address space than the program would (its translation buffer
+    alone is a gigabyte, and where it cannot have that it prints a line and
+    exits with status 1), and the program's own use of memory is not this
+    process's: such a limit cannot be honoured."""
+    import resource
+    for name in ("RLIMIT_AS", "RLIMIT_DATA"):
+        soft, _hard = resource.getrlimit(getattr(resource, name))
+        if soft != resource.RLIM_INFINITY:
+            return "%d bytes (%s)" % (soft, name)
+    return None
+
+
 class AllocFail:
     """Makes chosen calls of the program's own operator new fail as the
     Linux tests' allocation shim does, from the guest's environment:
@@ -155,6 +170,12 @@ def main(argv):
         return EXIT_SKIP if error.errno == 2 else EXIT_STOP
     except (macho.FormatError, ValueError, IndexError, KeyError) as error:
         _say("macos_run: %s is not a program this runner loads: %s" % (name, error))
+        return EXIT_STOP
+
+    limit = address_space_limit()
+    if limit is not None:
+        _say("macos_run: %s cannot be emulated under a limit of %s on its address space"
+             % (name, limit))
         return EXIT_STOP
 
     env_map = {}

@@ -51,19 +51,23 @@ fi
 # ignored signals are read here, where bash has kept them, and set back
 # before the guest runs.
 ignored=
-while read -r key value; do
-  if [ "$key" = SigIgn: ]; then
-    ignored=$value
-    break
-  fi
-done </proc/$$/status
-# bash has added variables of its own (SHLVL, _, ...) to its environment,
-# and Python may add more: the guest gets the environment this process
-# started with.
-if [ -z "$ignored" ] || ! mapfile -d '' environment </proc/$$/environ; then
+if [ -r /proc/$$/status ] && [ -r /proc/$$/environ ]; then
+  while read -r key value; do
+    if [ "$key" = SigIgn: ]; then
+      ignored=$value
+      break
+    fi
+  done </proc/$$/status
+  # bash has added variables of its own (SHLVL, _, ...) to its environment,
+  # and Python may add more: the guest gets the environment this process
+  # started with.
+  mapfile -d '' environment </proc/$$/environ
+fi
+if [ -z "$ignored" ]; then
   echo "macos_run.sh: cannot read this process's signals and environment in /proc" >&2
   exit 70
 fi
 # The runner's compiled modules are kept under build/, out of the tree.
-exec "$python" -I -S -X pycache_prefix="$runner_dir/../build/macos_run-pycache" "$runner" "$ignored" "$alloc_fail" "${#environment[@]}" \
-  "${environment[@]}" "$@"
+cache=$runner_dir/../build/macos_run-pycache
+exec "$python" -I -S -X pycache_prefix="$cache" "$runner" "$ignored" "$alloc_fail" \
+  "${#environment[@]}" "${environment[@]}" "$@"

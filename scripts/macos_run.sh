@@ -52,12 +52,17 @@ fi
 # before the guest runs.
 ignored=
 if [ -r /proc/$$/status ] && [ -r /proc/$$/environ ]; then
-  while read -r key value; do
-    if [ "$key" = SigIgn: ]; then
-      ignored=$value
-      break
-    fi
-  done </proc/$$/status
+  # Read whole in one call: a `read` a line seeks back after each line, and
+  # the kernel makes the file anew at every seek, so that a field growing
+  # by a digit between two reads would shift the lines under it.
+  read -r -d '' status </proc/$$/status
+  case $status in
+    *$'\n'SigIgn:*)
+      ignored=${status#*$'\n'SigIgn:}
+      ignored=${ignored%%$'\n'*}
+      ignored=${ignored//[[:space:]]/}
+      ;;
+  esac
   # bash has added variables of its own (SHLVL, _, ...) to its environment,
   # and Python may add more: the guest gets the environment this process
   # started with.

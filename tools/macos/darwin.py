@@ -271,14 +271,14 @@ def pack_stat64(info):
     same on both systems. Linux's fstat gives no birth time; it reads as
     zero, which macOS reports where a file system keeps none."""
 
-    def spec(ns):
+    def timespec(ns):
         return divmod(ns, 1000000000)
 
     return STAT64.pack(
         _signed32(darwin_dev(info.st_dev)), info.st_mode & 0xFFFF,
         min(info.st_nlink, 0xFFFF), info.st_ino, info.st_uid, info.st_gid,
         _signed32(darwin_dev(info.st_rdev)),
-        *spec(info.st_atime_ns), *spec(info.st_mtime_ns), *spec(info.st_ctime_ns),
+        *timespec(info.st_atime_ns), *timespec(info.st_mtime_ns), *timespec(info.st_ctime_ns),
         0, 0, info.st_size, info.st_blocks, info.st_blksize, 0, 0, 0, 0, 0)
 
 

@@ -89,6 +89,8 @@ class Guest:
             if section.type in (macho.S_MOD_TERM_FUNC_POINTERS, macho.S_INIT_FUNC_OFFSETS):
                 raise Stop("has an initializer or finalizer section (%s,%s) that this "
                            "runner does not run" % (section.segname, section.name))
+        # Every segment goes where it was linked: with no slide the rebase
+        # table has nothing to change.
         for segment in image.segments:
             if segment.vmsize == 0 or segment.initprot == 0:
                 continue  # __PAGEZERO stays unmapped, so that NULL faults

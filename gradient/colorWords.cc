@@ -10,8 +10,11 @@
 
 #include "gradient/colorWords.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -161,94 +164,89 @@ inline std::size_t sequenceSize(const char* at, std::size_t left) {
       (std::memcpy(&next, at + 1, 2), (next & 0xC0C0) == 0x8080)) {
     return 3;
   }
+  // Continuation bytes, and C2 to DF before a byte that is not one, as in
+  // Latin-1 text, are bad without decoding.
+  if (left < 2 || (static_cast<unsigned char>(at[1]) & 0xC0) != 0x80) return 0;
   const std::size_t size = text::DecodeRune(std::string_view(at, left)).size;
   return size > 1 ? size : 0;
 }
 
-// A run of characters of one colour: its bytes above bit 40, how many
-// characters it has below.
-using Run = std::uint64_t;
-constexpr int kCountBits = 40;
-constexpr Run kCountMask = (Run{1} << kCountBits) - 1;
-
-// How many characters a text has, and how many of them are bad bytes.
-struct Census {
-  std::size_t characters = 0;
-  std::size_t bad = 0;
+// A run of characters of one colour.
+struct Run {
+  std::uint32_t rgb;  // red in bits 16 to 23, green, blue
+  std::size_t count;
 };
 
-// Returns the census of a text in which every character is well formed:
-// each has one byte that is not a continuation byte.
-Census wellFormedCensus(std::string_view s) {
-  return {.characters = text::CountBytes(
-              s, [](unsigned char c) { return (c & 0xC0) != 0x80; })};
-}
+// Takes the colours of the characters from position 0 on, each `diff` after
+// the one before it, as runs of one colour, as many characters at a time as
+// asked for.
+class RunMaker {
+ public:
+  RunMaker(const color::LinearGradient& grad, double diff)
+      : grad_(grad), diff_(diff), ordered_([&] {
+          for (std::size_t k = 0; k < grad.stops.size(); ++k) {
+            const double p = grad.stops[k].position;
+            if (!std::isfinite(p) ||
+                (k > 0 && !(grad.stops[k - 1].position <= p))) {
+              return false;
+            }
+          }
+          return true;
+        }()) {}
 
-// Returns the census of any text, from its characters one by one.
-Census exactCensus(std::string_view s) {
-  Census census;
-  for (const char *at = s.data(), *end = at + s.size(); at < end;) {
-    const std::size_t size =
-        sequenceSize(at, static_cast<std::size_t>(end - at));
-    ++census.characters;
-    census.bad += size == 0;
-    at += size > 0 ? size : 1;
-  }
-  return census;
-}
+  // How many characters the runs made so far have.
+  std::size_t characters() const { return walk_.count; }
 
-// Returns the colours of `characters` characters from position 0 on, each
-// `diff` after the one before it, as runs of one colour.
-std::vector<Run> runsOf(const color::LinearGradient& grad, double diff,
-                        std::size_t characters) {
-  const bool ordered = [&] {
-    for (std::size_t k = 0; k < grad.stops.size(); ++k) {
-      const double p = grad.stops[k].position;
-      if (p - p != 0 || (k > 0 && !(grad.stops[k - 1].position <= p))) {
-        return false;
+  // Appends to `runs` the runs of the characters after those made so far,
+  // up to `characters` in all. The first may have the colour of the last
+  // one before it, which costs nothing more in the output: every character
+  // has an opening sequence of its own.
+  void AddUpTo(std::size_t characters, std::vector<Run>& runs) {
+    Run run{.rgb = 0, .count = 0};
+    while (walk_.count < characters) {
+      const double t = walk_.t;
+      if (!(stretch_.lo <= t && t <= stretch_.hi)) {
+        stretch_ = stretchAt(grad_, ordered_, t);
       }
+      const std::uint32_t rgb = stretch_.bytesAt(t);
+      if (rgb != run.rgb || run.count == 0) {
+        if (run.count > 0) runs.push_back(run);
+        run = {.rgb = rgb, .count = 0};
+      }
+      // This character, and those after it up to the limit, where the bytes
+      // hold; a NaN limit holds none.
+      const double limit = holdsUntil(stretch_, t, rgb, diff_);
+      const std::size_t from = walk_.count;
+      walk_ = {t + diff_, from + 1};
+      if (walk_.t <= limit) walk_ = StepUpTo(walk_, diff_, limit, characters);
+      run.count += walk_.count - from;
     }
-    return true;
-  }();
-  std::vector<Run> runs;
-  runs.reserve(512);                  // a banner's gradient, at a banner's size
-  Stretch stretch{.lo = 1, .hi = 0};  // holds no position
-  Run run = 0;
-  for (Walk walk{0.0, 0}; walk.count < characters;) {
-    const double t = walk.t;
-    if (!(stretch.lo <= t && t <= stretch.hi)) {
-      stretch = stretchAt(grad, ordered, t);
-    }
-    const std::uint32_t rgb = stretch.bytesAt(t);
-    if (rgb != run >> kCountBits) {
-      if (run != 0) runs.push_back(run);
-      run = Run{rgb} << kCountBits;
-    }
-    // This character, and those after it up to the limit, where the bytes
-    // hold; a NaN limit holds none.
-    const double limit = holdsUntil(stretch, t, rgb, diff);
-    const std::size_t from = walk.count;
-    walk = {t + diff, from + 1};
-    if (walk.t <= limit) walk = StepUpTo(walk, diff, limit, characters);
-    run += walk.count - from;
+    if (run.count > 0) runs.push_back(run);
   }
-  if (run != 0) runs.push_back(run);
-  return runs;
+
+ private:
+  const color::LinearGradient& grad_;
+  const double diff_;
+  const bool ordered_;
+  Stretch stretch_{.lo = 1, .hi = 0};  // holds no position
+  Walk walk_{0.0, 0};
+};
+
+// The closing sequence and the opening one, ESC "[38;2;" R ";" G ";" B "m":
+// the digits and 10 bytes.
+std::size_t sequencesSize(std::uint32_t rgb) {
+  const auto digits = [rgb](int shift) {
+    return styles::kByteDigits[rgb >> shift & 0xFF].size;
+  };
+  return 10 + digits(16) + digits(8) + digits(0) + styles::kClosing.size();
 }
 
-// Returns the size of the output of `s` in the colours of `runs`, which are
-// those of the census.
-std::size_t outputSize(std::string_view s, const std::vector<Run>& runs,
-                       const Census& census) {
-  // An opening is ESC "[38;2;" R ";" G ";" B "m": the digits and 10 bytes.
-  const auto digits = [](Run run, int shift) {
-    return Run{styles::kByteDigits[run >> (kCountBits + shift) & 0xFF].size};
-  };
-  std::size_t total = s.size() + 2 * census.bad;
-  for (const Run run : runs) {
-    total += (run & kCountMask) * (10 + digits(run, 16) + digits(run, 8) +
-                                   digits(run, 0) + styles::kClosing.size());
-  }
+// Returns the size of the output of `s` in the colours of `runs` where they
+// count all of its characters and none is a bad byte; with bad bytes the
+// output is larger.
+std::size_t wellFormedSize(std::string_view s, std::span<const Run> runs) {
+  std::size_t total = s.size();
+  for (const Run& run : runs) total += run.count * sequencesSize(run.rgb);
   return total;
 }
 
@@ -256,36 +254,79 @@ std::size_t outputSize(std::string_view s, const std::vector<Run>& runs,
 // character's pieces, which the pieces after them overwrite elsewhere.
 constexpr std::size_t kSlack = 32;
 
-// Writes the characters of `s` in the colours of `runs`, which are those of
-// the census, at `out`, which has room for outputSize and kSlack bytes.
-// Returns the end, or null, with a part written that fits, where the text
-// does not hold the census's characters or, with no bad byte counted, holds
-// one.
-char* writeRuns(std::string_view s, const std::vector<Run>& runs,
-                const Census& census, char* out) {
-  const char* const end = s.data() + s.size();
-  const char* at = s.data();
-  for (const Run run : runs) {
-    const std::uint64_t codes[5] = {38, 2, run >> (kCountBits + 16) & 0xFF,
-                                    run >> (kCountBits + 8) & 0xFF,
-                                    run >> kCountBits & 0xFF};
+// What a bad byte becomes after its opening sequence, and a byte of room, so
+// that one copy of 8 bytes writes it.
+constexpr std::array<char, 8> kReplacementAndClosing = [] {
+  std::array<char, 8> bytes{};
+  std::copy(text::kReplacementBytes.begin(), text::kReplacementBytes.end(),
+            bytes.begin());
+  std::copy(styles::kClosing.begin(), styles::kClosing.end(),
+            bytes.begin() + text::kReplacementBytes.size());
+  return bytes;
+}();
+
+// Writes the characters of a text, one run of one colour after the other,
+// into a buffer that grows only where bad bytes make the output larger than
+// promised. The output of a character is at most its bytes and its
+// sequences, or 2 bytes more for a bad byte (U+FFFD is 3 bytes): room is
+// promised for the first and, when the second comes, taken from what is to
+// spare.
+class RunWriter {
+ public:
+  RunWriter(std::string_view s, std::size_t promised)
+      : at_(s.data()),
+        end_(s.data() + s.size()),
+        // A little more than promised, for a few bad bytes: room that is
+        // never written costs no memory.
+        buffer_(promised + promised / 32 + kSlack),
+        out_(buffer_.data()),
+        spare_(promised / 32) {}
+
+  bool done() const { return at_ == end_; }
+  std::string_view rest() const {
+    return {at_, static_cast<std::size_t>(end_ - at_)};
+  }
+
+  // Makes room for `bytes` more of output.
+  void Promise(std::size_t bytes) {
+    if (spare_ < bytes) grow(bytes);
+    spare_ -= bytes;
+  }
+
+  // Writes the next characters of the text, as many as `run` has, in its
+  // colour, in the room promised for them. REQUIRES: the text has that many
+  // characters left.
+  void Write(const Run& run) {
+    const std::uint64_t codes[5] = {38, 2, run.rgb >> 16 & 0xFF,
+                                    run.rgb >> 8 & 0xFF, run.rgb & 0xFF};
     char opening[styles::OpeningRoom(5)];
     const std::size_t openingSize = static_cast<std::size_t>(
         styles::WriteOpening(std::span<const std::uint64_t, 5>(codes),
                              opening) -
         opening);
-    for (Run count = run & kCountMask; count > 0; --count) {
-      if (at == end) return nullptr;
+    // Locals, since every byte written could alias a member.
+    char* out = out_;
+    const char* at = at_;
+    const char* const end = end_;
+    for (std::size_t count = run.count; count > 0; --count) {
       std::memcpy(out, opening, 24);
       out += openingSize;
       const std::size_t size =
           sequenceSize(at, static_cast<std::size_t>(end - at));
       if (size == 0) {
-        if (census.bad == 0) return nullptr;
-        std::memcpy(out, text::kReplacementBytes.data(), 3);
-        out += 3;
+        if (spare_ < 2) {
+          out_ = out;
+          grow(2);
+          out = out_;
+        }
+        spare_ -= 2;
+        // U+FFFD and the closing sequence in one copy.
+        std::memcpy(out, kReplacementAndClosing.data(), 8);
+        out += text::kReplacementBytes.size() + styles::kClosing.size();
         ++at;
-      } else if (end - at >= 4) {
+        continue;
+      }
+      if (end - at >= 4) {
         std::memcpy(out, at, 4);  // the closing sequence overwrites the rest
         out += size;
         at += size;
@@ -295,36 +336,73 @@ char* writeRuns(std::string_view s, const std::vector<Run>& runs,
       std::memcpy(out, styles::kClosing.data(), styles::kClosing.size());
       out += styles::kClosing.size();
     }
+    out_ = out;
+    at_ = at;
   }
-  return at == end ? out : nullptr;
-}
 
-// Returns the output of `s` for its census, or empty bytes where the census
-// does not hold.
-ColoredBytes colorWordsFor(std::string_view s,
-                           const color::LinearGradient& grad, double diff,
-                           const Census& census) {
-  const std::vector<Run> runs = runsOf(grad, diff, census.characters);
-  const std::size_t size = outputSize(s, runs, census);
-  ColoredBytes out{sys::NewBuffer(size + kSlack), size};
-  const char* const written = writeRuns(s, runs, census, out.bytes.get());
-  if (written == nullptr) return {};
-  assert(written == out.bytes.get() + size);  // the first pass counts it all
-  return out;
+  // Returns the output written.
+  ColoredBytes Finish() && {
+    const std::size_t size = static_cast<std::size_t>(out_ - buffer_.data());
+    return {std::move(buffer_), size};
+  }
+
+ private:
+  // Makes the room to spare `bytes` at least, and half the buffer more,
+  // keeping what is written.
+  void grow(std::size_t bytes) {
+    const std::size_t used = static_cast<std::size_t>(out_ - buffer_.data());
+    const std::size_t added = std::max(bytes, buffer_.size() / 2);
+    buffer_.Grow(buffer_.size() + added);
+    out_ = buffer_.data() + used;
+    spare_ += added;
+  }
+
+  const char* at_;
+  const char* const end_;
+  sys::Buffer buffer_;
+  char* out_;
+  std::size_t spare_;
+};
+
+// Returns how many characters `s` has, one by one.
+std::size_t charactersOf(std::string_view s) {
+  std::size_t characters = 0;
+  for (const char *at = s.data(), *end = at + s.size(); at < end;) {
+    const std::size_t size =
+        sequenceSize(at, static_cast<std::size_t>(end - at));
+    at += size > 0 ? size : 1;
+    ++characters;
+  }
+  return characters;
 }
 
 }  // namespace
 
 ColoredBytes colorWords(std::string_view s, const color::LinearGradient& grad,
                         double diff) {
-  // Banners are well formed, and their census takes only a count of bytes.
-  // Where the second pass meets a bad byte or other characters than the
-  // census had, the text is counted again one character at a time.
-  ColoredBytes out = colorWordsFor(s, grad, diff, wellFormedCensus(s));
-  if (out.bytes == nullptr) {
-    out = colorWordsFor(s, grad, diff, exactCensus(s));
+  // Every character has one byte that is not a continuation byte, and a
+  // count of those is all the census a well-formed text needs. A stray
+  // continuation byte is a character of its own that it misses: where the
+  // characters counted are written and text is left, the rest is counted
+  // one character at a time and written after them.
+  const std::size_t leadBytes =
+      text::CountBytes(s, [](unsigned char c) { return (c & 0xC0) != 0x80; });
+  RunMaker maker(grad, diff);
+  std::vector<Run> runs;
+  runs.reserve(512);  // a banner's gradient, at a banner's size
+  maker.AddUpTo(leadBytes, runs);
+  RunWriter writer(s, wellFormedSize(s, runs));
+  for (std::size_t next = 0;; ++next) {
+    if (next == runs.size()) {
+      if (writer.done()) break;
+      const std::string_view rest = writer.rest();
+      maker.AddUpTo(maker.characters() + charactersOf(rest), runs);
+      writer.Promise(
+          wellFormedSize(rest, std::span<const Run>(runs).subspan(next)));
+    }
+    writer.Write(runs[next]);
   }
-  return out;
+  return std::move(writer).Finish();
 }
 
 std::string applyColorWords(std::string_view s,

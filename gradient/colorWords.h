@@ -2,21 +2,20 @@
 #define KAVROLIN_GRADIENT_COLORWORDS_H_
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "internal/color/linearGradient.h"
+#include "internal/sys/buffer.h"
 
 namespace gradient {
 
-// Bytes in memory of their own, which nothing filled before they were
-// written.
+// The first `size` bytes of a buffer of their own.
 struct ColoredBytes {
-  std::unique_ptr<char[]> bytes;
+  sys::Buffer buffer;
   std::size_t size = 0;
 
-  std::string_view view() const { return {bytes.get(), size}; }
+  std::string_view view() const { return {buffer.data(), size}; }
 };
 
 // The fast path of applyGradient for a Gradient without style words, as the

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 namespace sys {
 
@@ -41,12 +44,34 @@ void ReserveBuffer(std::string& buffer, std::size_t size) {
                    buffer.capacity() - buffer.size());
 }
 
-std::unique_ptr<char[]> NewBuffer(std::size_t size) {
-  // new char[] leaves the bytes as they are, where make_unique would fill
-  // them with zeros.
-  std::unique_ptr<char[]> buffer(new char[size]);
-  adviseLargePages(buffer.get(), size);
-  return buffer;
+Buffer::Buffer(std::size_t size)
+    : data_(static_cast<char*>(std::malloc(size > 0 ? size : 1))), size_(size) {
+  if (data_ == nullptr) throw std::bad_alloc();
+  adviseLargePages(data_, size_);
+}
+
+Buffer::Buffer(Buffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
+
+Buffer& Buffer::operator=(Buffer&& other) noexcept {
+  if (this != &other) {
+    std::free(data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+Buffer::~Buffer() { std::free(data_); }
+
+void Buffer::Grow(std::size_t size) {
+  // realloc keeps every byte up to the old size; a large block it moves by
+  // remapping its pages where the system can, without copying them.
+  char* const grown = static_cast<char*>(std::realloc(data_, size));
+  if (grown == nullptr) throw std::bad_alloc();
+  data_ = grown;
+  size_ = size;
 }
 
 }  // namespace sys

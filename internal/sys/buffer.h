@@ -2,7 +2,6 @@
 #define KAVROLIN_INTERNAL_SYS_BUFFER_H_
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 namespace sys {
@@ -14,10 +13,30 @@ namespace sys {
 // where small ones take 512. Elsewhere it only reserves. Writes nothing.
 void ReserveBuffer(std::string& buffer, std::size_t size);
 
-// Returns room for `size` bytes in one allocation, which nothing fills
-// first, asking for large pages as ReserveBuffer does. Throws
-// std::bad_alloc where there is no room.
-std::unique_ptr<char[]> NewBuffer(std::size_t size);
+// Room for bytes in one piece of memory that nothing fills first, and that
+// can grow keeping its bytes, with large pages asked for as ReserveBuffer
+// does. Moves, never copies.
+class Buffer {
+ public:
+  Buffer() = default;
+  // Room for `size` bytes. Throws std::bad_alloc where there is none.
+  explicit Buffer(std::size_t size);
+  Buffer(Buffer&& other) noexcept;
+  Buffer& operator=(Buffer&& other) noexcept;
+  ~Buffer();
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+  // Makes room for `size` bytes, keeping those there. Throws
+  // std::bad_alloc where there is none, leaving the buffer as it was.
+  // REQUIRES: size >= size().
+  void Grow(std::size_t size);
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 }  // namespace sys
 

@@ -1,7 +1,7 @@
 // The fast path of applyGradient against the general one: both must
 // give the same bytes for every text, gradient and step.
 
-#include "gradient/colorWords.h"
+#include "gradient/coloredRuns.h"
 
 #include <cstdint>
 #include <limits>
@@ -110,11 +110,11 @@ void expectSamePaths(const std::string& text,
                      std::size_t g, double diff) {
   SCOPED_TRACE(testing::Message() << "gradient " << g << ", step " << diff
                                   << ", text of " << text.size() << " bytes");
-  ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
+  ASSERT_EQ(gradient::applyColoredRuns(text, grads[g], diff),
             gradient::applyStyleTexts(text, grads[g], {}, diff));
 }
 
-TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnRandomTexts) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<std::size_t> length(0, 300);
   const std::vector<color::LinearGradient> grads = gradients();
@@ -128,7 +128,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
   }
 }
 
-TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnSpecialTexts) {
   const std::string specials[] = {
       "",
       " ",
@@ -165,7 +165,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
 // just past the stop the colours from just before it recur: a search for how
 // far a colour reaches that looked past the stop would find its bytes again
 // there and skip the white between.
-TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnLongTexts) {
   std::mt19937_64 random(7);
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
                                          built({"black", "white"}),
@@ -188,7 +188,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
 // either side of it, at steps that land positions exactly on a stop or on
 // the value where a byte turns, and at steps whose sums round as ties; over
 // texts long enough for many runs and for positions past 1.
-TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
                                          built({"black", "white"})};
   const double threshold = 0.5 / 510;
@@ -206,9 +206,9 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
       for (const double diff : steps) {
         SCOPED_TRACE(testing::Message() << "gradient " << g << ", step " << diff
                                         << ", " << pieces);
-        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
+        ASSERT_EQ(gradient::applyColoredRuns(text, grads[g], diff),
                   gradient::applyStyleTexts(text, grads[g], {}, diff));
-        ASSERT_EQ(gradient::applyColorWords(ascii, grads[g], diff),
+        ASSERT_EQ(gradient::applyColoredRuns(ascii, grads[g], diff),
                   gradient::applyStyleTexts(ascii, grads[g], {}, diff));
       }
     }
@@ -221,7 +221,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
 // sizes an allocator rounds to), and a byte either side of it, are compared
 // too. Turning a one-byte character into a
 // two-byte one keeps every colour and adds one byte, which hits each size.
-TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
   const color::LinearGradient grad = built({"cyan", "blue", "purple"});
   for (const std::size_t power :
        {std::size_t{1} << 10, std::size_t{1} << 12, std::size_t{1} << 16}) {
@@ -252,7 +252,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
       const std::string general =
           gradient::applyStyleTexts(text, grad, {}, 1.0 / 4000);
       ASSERT_EQ(general.size(), want);
-      ASSERT_EQ(gradient::applyColorWords(text, grad, 1.0 / 4000), general);
+      ASSERT_EQ(gradient::applyColoredRuns(text, grad, 1.0 / 4000), general);
     }
   }
 }
@@ -262,7 +262,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
 // for, and a stray continuation byte is a character of its own that shifts
 // every colour after it), at the start, at the end and all through the text,
 // with few of them and with many.
-TEST(ApplyColorWords, MatchesTheGeneralPathOnBannersWithBadBytes) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnBannersWithBadBytes) {
   const color::LinearGradient grad = built({"cyan", "blue", "purple"});
   std::string banner;
   while (banner.size() < 6000) {

@@ -8,7 +8,7 @@
 // is exact (gradient/positions.h), and each colour is taken from the
 // stretch of the gradient that holds it.
 
-#include "gradient/colorWords.h"
+#include "gradient/coloredRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -378,8 +378,8 @@ std::size_t charactersOf(std::string_view s) {
 
 }  // namespace
 
-ColoredBytes colorWords(std::string_view s, const color::LinearGradient& grad,
-                        double diff) {
+ColoredBytes coloredRuns(std::string_view s, const color::LinearGradient& grad,
+                         double diff) {
   // Every character has one byte that is not a continuation byte, and a
   // count of those is all the census a well-formed text needs. A stray
   // continuation byte is a character of its own that it misses: where the
@@ -405,9 +405,9 @@ ColoredBytes colorWords(std::string_view s, const color::LinearGradient& grad,
   return std::move(writer).Finish();
 }
 
-std::string applyColorWords(std::string_view s,
-                            const color::LinearGradient& grad, double diff) {
-  return std::string(colorWords(s, grad, diff).view());
+std::string applyColoredRuns(std::string_view s,
+                             const color::LinearGradient& grad, double diff) {
+  return std::string(coloredRuns(s, grad, diff).view());
 }
 
 }  // namespace gradient

@@ -1,9 +1,9 @@
 // A character becomes the opening sequence of its colour, the character
 // (U+FFFD for a bad byte) and the closing sequence, and the opening depends
 // only on the three colour bytes at the character's position. A first pass
-// counts the characters and takes their colours as runs of one colour,
-// which give the exact size of the output; a second writes the runs, making
-// each opening once. The positions are those that one double addition per
+// counts the characters by their lead bytes and takes their colours as runs
+// of one colour, which give the size of the output of a well-formed text; a
+// second writes the runs, making each opening once. The positions are those that one double addition per
 // character gives, as on the general path, found in whole steps where that
 // is exact (gradient/positions.h), and each colour is taken from the
 // stretch of the gradient that holds it.
@@ -276,11 +276,15 @@ class RunWriter {
   RunWriter(std::string_view s, std::size_t promised)
       : at_(s.data()),
         end_(s.data() + s.size()),
-        // A little more than promised, for a few bad bytes: room that is
-        // never written costs no memory.
-        buffer_(promised + promised / 32 + kSlack),
+        // An eighth more than promised, room that costs no memory where it
+        // is never written: a bad byte's output, 20 bytes at least, is 2
+        // more than the 18 promised for it, so that only stray continuation
+        // bytes past the counted characters make the buffer grow.
+        buffer_(promised + promised / 8 + kSlack),
         out_(buffer_.data()),
-        spare_(promised / 32) {}
+        spare_(promised / 8) {
+    buffer_.Prefault(promised);
+  }
 
   bool done() const { return at_ == end_; }
   std::string_view rest() const {
@@ -352,7 +356,7 @@ class RunWriter {
   void grow(std::size_t bytes) {
     const std::size_t used = static_cast<std::size_t>(out_ - buffer_.data());
     const std::size_t added = std::max(bytes, buffer_.size() / 2);
-    buffer_.Grow(buffer_.size() + added);
+    buffer_.Grow(buffer_.size() + added, used);
     out_ = buffer_.data() + used;
     spare_ += added;
   }

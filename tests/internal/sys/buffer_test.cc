@@ -23,9 +23,10 @@ TEST(ReserveBuffer, MakesRoomAndKeepsTheBytes) {
   }
 }
 
-// Small and large buffers (those past a large page, which the system may
-// back otherwise), grown from small to large and within large: every byte
-// written before a growth is there after it, and the new room is writable.
+// Small and large buffers (past the size from which Prefault maps pages
+// ahead), grown from small to large and within large: every byte written
+// before a growth or a Prefault is there after it, and the new room is
+// writable.
 TEST(Buffer, GrowsKeepingItsBytes) {
   const std::size_t sizes[][2] = {{0, 10},
                                   {100, 5000},
@@ -38,8 +39,10 @@ TEST(Buffer, GrowsKeepingItsBytes) {
     for (std::size_t k = 0; k < from; ++k) {
       buffer.data()[k] = static_cast<char>(k % 251);
     }
-    buffer.Grow(to);
+    buffer.Prefault(from);
+    buffer.Grow(to, from);
     ASSERT_EQ(buffer.size(), to);
+    buffer.Prefault(to);
     std::memset(buffer.data() + from, 'x', to - from);
     for (std::size_t k = 0; k < from; ++k) {
       ASSERT_EQ(buffer.data()[k], static_cast<char>(k % 251)) << k;

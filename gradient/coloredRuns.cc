@@ -3,10 +3,10 @@
 // only on the three colour bytes at the character's position. A first pass
 // counts the characters by their lead bytes and takes their colours as runs
 // of one colour, which give the size of the output of a well-formed text; a
-// second writes the runs, making each opening once. The positions are those that one double addition per
-// character gives, as on the general path, found in whole steps where that
-// is exact (gradient/positions.h), and each colour is taken from the
-// stretch of the gradient that holds it.
+// second writes the runs, making each opening once. The positions are those
+// that one double addition per character gives, as on the general path, found
+// in whole steps where that is exact (gradient/positions.h), and each colour is
+// taken from the stretch of the gradient that holds it.
 
 #include "gradient/coloredRuns.h"
 
@@ -83,7 +83,7 @@ Stretch stretchAt(const color::LinearGradient& grad, bool ordered, double t) {
   const std::vector<color::ColorStop>& stops = grad.stops;
   const std::size_t k = ordered ? grad.PairAt(t) : grad.kNoPair;
   if (k == grad.kNoPair) {
-    if (!ordered || t != t || stops.empty()) {
+    if (!ordered || std::isnan(t) || stops.empty()) {
       return {.lo = t, .hi = t, .fixed = bytesOf(grad.At(t))};
     }
     if (t < stops.front().position) {
@@ -128,8 +128,7 @@ Stretch stretchAt(const color::LinearGradient& grad, bool ordered, double t) {
 // Only growing positions (a step `diff` above 0) tell about the next ones,
 // and only where colours hold for a few characters does the search pay; NaN
 // elsewhere. REQUIRES: s.lo <= t <= s.hi and rgb == s.bytesAt(t).
-[[gnu::noinline]] double holdsUntil(const Stretch& s, double t,
-                                    std::uint32_t rgb, double diff) {
+double holdsUntil(const Stretch& s, double t, std::uint32_t rgb, double diff) {
   if (!(diff > 0 && s.width > 2 * s.changes * diff)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -183,6 +182,11 @@ struct Run {
 class RunMaker {
  public:
   RunMaker(const color::LinearGradient& grad, double diff)
+      // Only gradients with finite ascending stops have stretches wider than
+      // one position. NewGradient builds no others, but coloredRuns promises
+      // the general path's bytes for any gradient (and the tests hold it to
+      // that), so the others take the colour of each position from At, one
+      // at a time: correct, and checked once per text.
       : grad_(grad), diff_(diff), ordered_([&] {
           for (std::size_t k = 0; k < grad.stops.size(); ++k) {
             const double p = grad.stops[k].position;
@@ -254,6 +258,13 @@ std::size_t wellFormedSize(std::string_view s, std::span<const Run> runs) {
 // character's pieces, which the pieces after them overwrite elsewhere.
 constexpr std::size_t kSlack = 32;
 
+// The longest opening sequence, ESC "[38;2;255;255;255m", is 19 bytes; one
+// copy of a fixed 24, three 8-byte moves, writes any of them without a
+// branch or a loop on its size, and the character written after it
+// overwrites the rest.
+constexpr std::size_t kOpeningCopy = 24;
+static_assert(kOpeningCopy >= 19 && kOpeningCopy <= kSlack);
+
 // What a bad byte becomes after its opening sequence, and a byte of room, so
 // that one copy of 8 bytes writes it.
 constexpr std::array<char, 8> kReplacementAndClosing = [] {
@@ -313,7 +324,7 @@ class RunWriter {
     const char* at = at_;
     const char* const end = end_;
     for (std::size_t count = run.count; count > 0; --count) {
-      std::memcpy(out, opening, 24);
+      std::memcpy(out, opening, kOpeningCopy);
       out += openingSize;
       const std::size_t size =
           sequenceSize(at, static_cast<std::size_t>(end - at));
@@ -393,7 +404,9 @@ ColoredBytes coloredRuns(std::string_view s, const color::LinearGradient& grad,
       text::CountBytes(s, [](unsigned char c) { return (c & 0xC0) != 0x80; });
   RunMaker maker(grad, diff);
   std::vector<Run> runs;
-  runs.reserve(512);  // a banner's gradient, at a banner's size
+  // Room for the runs of a banner of a few KiB, which would otherwise grow
+  // the vector about ten times: 2,800 instructions, 1.2% of a 2 KiB banner.
+  runs.reserve(512);
   maker.AddUpTo(leadBytes, runs);
   RunWriter writer(s, wellFormedSize(s, runs));
   for (std::size_t next = 0;; ++next) {

@@ -21,7 +21,7 @@ struct Gradient {
   std::string Apply(std::string_view text) const;
 
   // Writes the bytes Apply(text) returns to standard output in one write,
-  // adding nothing, from where colourText makes them; a failed write is
+  // adding nothing, from where colorText makes them; a failed write is
   // ignored.
   void Print(std::string_view text) const;
 };
@@ -51,7 +51,8 @@ std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
 
 // The bytes applyGradient returns, where one of its three ways made them:
 // `s` left as it is, the fast path's buffer or the general path's string.
-// Print writes them from there without a copy.
+// Print writes them from there without a copy. `asItIs` is a view of `s`,
+// which the result must not outlive.
 struct ColoredText {
   std::string_view asItIs;
   ColoredBytes runs;

@@ -170,10 +170,13 @@ inline std::size_t sequenceSize(const char* at, std::size_t left) {
   return size > 1 ? size : 0;
 }
 
-// A run of characters of one colour.
+// A run of characters of one colour, in 8 bytes: the 512 runs that the
+// vector holds room for fill one 4 KiB page, where runs of 16 bytes cost a
+// page fault more on every small banner. 2^40 characters are more than
+// memory holds the output of.
 struct Run {
-  std::uint32_t rgb;  // red in bits 16 to 23, green, blue
-  std::size_t count;
+  std::uint64_t rgb : 24;  // red in bits 16 to 23, green, blue
+  std::uint64_t count : 40;
 };
 
 // Takes the colours of the characters from position 0 on, each `diff` after
@@ -206,16 +209,26 @@ class RunMaker {
   // one before it, which costs nothing more in the output: every character
   // has an opening sequence of its own.
   void AddUpTo(std::size_t characters, std::vector<Run>& runs) {
-    Run run{.rgb = 0, .count = 0};
+    // The run being made, unpacked.
+    std::uint32_t runRgb = 0;
+    std::size_t runCount = 0;
+    const auto finishRun = [&] {
+      if (runCount == 0) return;
+      Run run;
+      run.rgb = runRgb;
+      run.count = runCount;
+      runs.push_back(run);
+    };
     while (walk_.count < characters) {
       const double t = walk_.t;
       if (!(stretch_.lo <= t && t <= stretch_.hi)) {
         stretch_ = stretchAt(grad_, ordered_, t);
       }
       const std::uint32_t rgb = stretch_.bytesAt(t);
-      if (rgb != run.rgb || run.count == 0) {
-        if (run.count > 0) runs.push_back(run);
-        run = {.rgb = rgb, .count = 0};
+      if (rgb != runRgb || runCount == 0) {
+        finishRun();
+        runRgb = rgb;
+        runCount = 0;
       }
       // This character, and those after it up to the limit, where the bytes
       // hold; a NaN limit holds none.
@@ -223,9 +236,9 @@ class RunMaker {
       const std::size_t from = walk_.count;
       walk_ = {t + diff_, from + 1};
       if (walk_.t <= limit) walk_ = StepUpTo(walk_, diff_, limit, characters);
-      run.count += walk_.count - from;
+      runCount += walk_.count - from;
     }
-    if (run.count > 0) runs.push_back(run);
+    finishRun();
   }
 
  private:
@@ -287,14 +300,24 @@ class RunWriter {
   RunWriter(std::string_view s, std::size_t promised)
       : at_(s.data()),
         end_(s.data() + s.size()),
-        // An eighth more than promised, room that costs no memory where it
-        // is never written: a bad byte's output, 20 bytes at least, is 2
-        // more than the 18 promised for it, so that only stray continuation
-        // bytes past the counted characters make the buffer grow.
-        buffer_(promised + promised / 8 + kSlack),
+        // From a megabyte on, an eighth more than promised, room that costs
+        // no memory where it is never written (the allocation is a mapping
+        // of its own): a bad byte's output, 20 bytes at least, is 2 more
+        // than the 18 promised for it, so that only stray continuation
+        // bytes past the counted characters make the buffer grow. Smaller
+        // buffers share pages with the heap, where each page of room that
+        // the allocator touches costs a fault, and a copy costs little:
+        // they get room for a few bad bytes (a cut at the end, a stray one
+        // at the start, one in every thousand bytes).
+        buffer_(promised + spareFor(promised) + kSlack),
         out_(buffer_.data()),
-        spare_(promised / 8) {
+        spare_(spareFor(promised)) {
     buffer_.Prefault(promised);
+  }
+
+  static std::size_t spareFor(std::size_t promised) {
+    return promised >= std::size_t{1} << 20 ? promised / 8
+                                            : 64 + promised / 256;
   }
 
   bool done() const { return at_ == end_; }
@@ -312,8 +335,9 @@ class RunWriter {
   // colour, in the room promised for them. REQUIRES: the text has that many
   // characters left.
   void Write(const Run& run) {
-    const std::uint64_t codes[5] = {38, 2, run.rgb >> 16 & 0xFF,
-                                    run.rgb >> 8 & 0xFF, run.rgb & 0xFF};
+    const std::uint64_t rgb = run.rgb;
+    const std::uint64_t codes[5] = {38, 2, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF,
+                                    rgb & 0xFF};
     char opening[styles::OpeningRoom(5)];
     const std::size_t openingSize = static_cast<std::size_t>(
         styles::WriteOpening(std::span<const std::uint64_t, 5>(codes),

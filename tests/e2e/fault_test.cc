@@ -53,6 +53,7 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   constexpr Sink kFull = Sink::kDevFull;
   constexpr Sink kClosed = Sink::kClosed;
   constexpr Sink kBroken = Sink::kBrokenPipe;
+  constexpr Sink kSocket = Sink::kUnconnectedSocket;
   const Args banner = {};
   const Args help = {"--help"};
   const Args shortHelp = {"-h"};
@@ -87,6 +88,13 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"help, stdout broken, SIGPIPE ignored", help, kBroken, kCapture, true,
        "", "write /dev/stdout: broken pipe\n", 0},
       {"help, stdout broken", shortHelp, kBroken, kCapture, false, "", "", -1},
+#ifdef __GLIBC__
+      // A description that comes from the C library reads in lower case too.
+      {"help, stdout an unconnected socket", help, kSocket, kCapture, false, "",
+       "write /dev/stdout: transport endpoint is not connected\n", 0},
+#endif
+      {"banner, stdout an unconnected socket", banner, kSocket, kCapture, false,
+       "", "", 0},
       // Its output is unaffected by standard error, and a message that
       // cannot be written is dropped.
       {"help, stderr full", help, kCapture, kFull, false, kHelp, "", 0},

@@ -16,6 +16,12 @@ TEST(SystemError, NamesTheOperationThePathAndTheError) {
       {ENOSPC, "write /dev/stdout: no space left on device"},
       {EFBIG, "write /dev/stdout: file too large"},
       {EPIPE, "write /dev/stdout: broken pipe"},
+#ifdef __GLIBC__
+      // Descriptions of the C library's own, lower-cased as the fixed ones.
+      {ENOTCONN, "write /dev/stdout: transport endpoint is not connected"},
+      {ENOTSOCK, "write /dev/stdout: socket operation on non-socket"},
+      {EROFS, "write /dev/stdout: read-only file system"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -42,6 +48,18 @@ TEST(SystemErrorRoom, HoldsTheMessageOfEveryError) {
     EXPECT_EQ(text, "Error: " +
                         sys::SystemError("write", path, errnum).message + "\n");
     EXPECT_FALSE(sys::ErrorDescription(errnum).empty());
+  }
+}
+
+// Every description reads in lower case, as the fixed ones do, whatever
+// case the C library gives it on this platform.
+TEST(ErrorDescription, IsInLowerCaseForEveryError) {
+  for (int errnum = -1; errnum <= 200; ++errnum) {
+    SCOPED_TRACE(errnum);
+    const std::string text = sys::ErrorDescription(errnum);
+    EXPECT_EQ(text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+              std::string::npos)
+        << text;
   }
 }
 

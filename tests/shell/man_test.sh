@@ -7,9 +7,8 @@
 # for it and names no status that no run returns, the mode it states for a
 # new debug file is the mode the program gives it, the files of its FILES
 # section are the ones the program reads, and fish's own generator of
-# completions from
-# man pages reads exactly those flags from it, each with its description,
-# and nothing else. The checks whose tool is missing (mandoc; fish's
+# completions from man pages reads exactly those flags from it, each with
+# its description, and nothing else. The checks whose tool is missing (mandoc; fish's
 # generator, which needs fish's data directory and python3) are skipped with
 # a line naming it; the test then exits with status 77 (skipped) unless
 # another check failed.

@@ -288,14 +288,24 @@ suite() {
 # (which say when npm ci installs zig and what it built) go to the terminal
 # too. Its status is the script's.
 macos_build() {
-  local line status
+  local line status npm=no
   step_start "the macOS build" "$logs/macos.log"
   : >"$logs/macos.log"
-  { bash scripts/macos_build.sh 2>&1; echo $? >"$logs/macos.status"; } |
+  # npm's own lines, between the script's line that starts npm ci and its
+  # next one, are shown too.
+  { status=0
+    bash scripts/macos_build.sh 2>&1 || status=$?
+    echo "$status" >"$logs/macos.status"; } |
     while IFS= read -r line; do
       printf '%s\n' "$line" >>"$logs/macos.log"
       case $line in
-        "macos_build.sh: "*) say "the macOS build: ${line#macos_build.sh: }" ;;
+        "macos_build.sh: "*)
+          say "the macOS build: ${line#macos_build.sh: }"
+          npm=no
+          if [[ $line == *"npm ci"* ]]; then npm=yes; fi
+          ;;
+        "") ;;
+        *) if [ "$npm" = yes ]; then say "the macOS build: npm: $line"; fi ;;
       esac
     done
   status=$(cat "$logs/macos.status")

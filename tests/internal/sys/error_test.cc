@@ -16,6 +16,18 @@ TEST(SystemError, NamesTheOperationThePathAndTheError) {
       {ENOSPC, "write /dev/stdout: no space left on device"},
       {EFBIG, "write /dev/stdout: file too large"},
       {EPIPE, "write /dev/stdout: broken pipe"},
+      // The texts kept here, the same on every platform.
+      {EBADF, "write /dev/stdout: bad file descriptor"},
+      {EIO, "write /dev/stdout: input/output error"},
+      {EACCES, "write /dev/stdout: permission denied"},
+      {EPERM, "write /dev/stdout: operation not permitted"},
+      {EISDIR, "write /dev/stdout: is a directory"},
+      {ENOENT, "write /dev/stdout: no such file or directory"},
+      {EDQUOT, "write /dev/stdout: disk quota exceeded"},
+      {EINVAL, "write /dev/stdout: invalid argument"},
+      {EAGAIN, "write /dev/stdout: resource temporarily unavailable"},
+      {ENXIO, "write /dev/stdout: no such device or address"},
+      {ECONNRESET, "write /dev/stdout: connection reset by peer"},
 #ifdef __GLIBC__
       // Descriptions of the C library's own, lower-cased as the fixed ones.
       {ENOTCONN, "write /dev/stdout: transport endpoint is not connected"},

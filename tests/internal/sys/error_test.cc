@@ -65,13 +65,13 @@ TEST(SystemErrorRoom, HoldsTheMessageOfEveryError) {
 
 // Every description reads in lower case, as the fixed ones do, whatever
 // case the C library gives it on this platform.
-TEST(ErrorDescription, IsInLowerCaseForEveryError) {
+TEST(SystemError, DescribesEveryErrorInLowerCase) {
   for (int errnum = -1; errnum <= 200; ++errnum) {
     SCOPED_TRACE(errnum);
-    const std::string text = sys::ErrorDescription(errnum);
-    EXPECT_EQ(text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+    const std::string message = sys::SystemError("write", "p", errnum).message;
+    EXPECT_EQ(message.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
               std::string::npos)
-        << text;
+        << message;
   }
 }
 

@@ -5,7 +5,9 @@
 # the flags of the program's help text and so does its SYNOPSIS, its EXIT
 # STATUS section gives each kind of run under the status the program returns
 # for it and names no status that no run returns, the mode it states for a
-# new debug file is the mode the program gives it, the files of its FILES
+# new debug file is the mode the program gives it, as is the number of lines
+# a request with an error appends to it and that the banner gets no line
+# feed of its own, the files of its FILES
 # section are the ones the program reads, and fish's own generator of
 # completions from man pages reads exactly those flags from it, each with
 # its description, and nothing else. The checks whose tool is missing (mandoc; fish's
@@ -133,6 +135,33 @@ stated_facts_check() {
       check "the debug file's mode under umask $mask, as the page states" \
         "$want" "$got"
     done
+  fi
+
+  # A request that meets an error appends as many lines as the page says.
+  local -A numbers=([one]=1 [two]=2 [three]=3)
+  if [[ ! $text =~ appends\ ([a-z]+)\ lines?\ describing\ it ]] ||
+    [[ -z ${numbers[${BASH_REMATCH[1]}]-} ]]; then
+    fail "the man page states no number of lines for the debug file"
+  else
+    want=${numbers[${BASH_REMATCH[1]}]}
+    mkdir -p "$dir"
+    rm -f "$dir/debug"
+    (cd "$dir" && BASH_COMP_DEBUG_FILE=$dir/debug "$program" __complete --zz=) \
+      >/dev/null 2>&1
+    got=$(wc -l <"$dir/debug" 2>/dev/null) || got="(no debug file)"
+    check "lines that a request with an error appends, as the page states" \
+      "$want" "$((got))"
+  fi
+
+  # The banner ends where the file ends: no line feed is added.
+  mkdir -p "$dir/lf/txt"
+  printf 'ab' >"$dir/lf/txt/banner.txt"
+  got=$(cd "$dir/lf" && "$program" | tail -c 1 | wc -l)
+  if [[ $text == *"It adds no line feed of its own."* ]]; then
+    check "the banner of a file without a line feed ends without one" \
+      0 "$((got))"
+  else
+    fail "the man page does not say that the banner gets no line feed"
   fi
 
   local -a files=()

@@ -4,16 +4,14 @@
 # title line carries the program's version, its OPTIONS section lists exactly
 # the flags of the program's help text and so does its SYNOPSIS, its EXIT
 # STATUS section gives each kind of run under the status the program returns
-# for it and names no status that no run returns, the mode it states for a
-# new debug file is the mode the program gives it, as is the number of lines
-# a request with an error appends to it and that the banner gets no line
-# feed of its own, the files of its FILES
-# section are the ones the program reads, and fish's own generator of
-# completions from man pages reads exactly those flags from it, each with
-# its description, and nothing else. The checks whose tool is missing (mandoc; fish's
-# generator, which needs fish's data directory and python3) are skipped with
-# a line naming it; the test then exits with status 77 (skipped) unless
-# another check failed.
+# for it and names no status that no run returns, what it says of the debug
+# file (the mode of a new one, the lines a request with an error appends)
+# and of the banner (no line feed added, the files of FILES) is what the
+# program does, and fish's own generator of completions from man pages reads
+# exactly those flags from it, each with its description, and nothing else.
+# The checks whose tool is missing (mandoc; fish's generator, which needs
+# fish's data directory and python3) are skipped with a line naming it; the
+# test then exits with status 77 (skipped) unless another check failed.
 #
 #   man_test.sh MANPAGE PROGRAM VERSION ALLOC_FAIL_PROGRAM
 #

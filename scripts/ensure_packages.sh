@@ -71,8 +71,9 @@ ensure_formulae() {
   fi
 }
 
-# What the tests use, as commands, pkg-config modules and runtimes, with the
-# Debian package and the Homebrew formula that bring each.
+# What the tests use, as commands, pkg-config modules, modules of Debian's
+# /usr/bin/python3 and runtimes, with the Debian package and the Homebrew
+# formula that bring each.
 #   name        kind       Debian               Homebrew
 KAVROLIN_TEST_NEEDS="
 cmake           command    cmake                cmake
@@ -82,6 +83,9 @@ clang++         command    clang                llvm
 clang-tidy      command    clang-tidy           llvm
 sanitizers      sanitizer  g++                  -
 gtest           module     libgtest-dev         googletest
+/usr/src/googletest sources googletest          -
+libc++          libcxx     libc++-14-dev        -
+libc++abi       libcxx     libc++abi-14-dev     -
 benchmark       module     libbenchmark-dev     google-benchmark
 icu-uc          module     libicu-dev           icu4c
 libFuzzer       fuzzer     libclang-rt-14-dev   llvm
@@ -95,12 +99,14 @@ dpkg-deb        command    dpkg                 dpkg
 dpkg-shlibdeps  command    dpkg-dev             -
 file            command    file                 -
 lintian         command    lintian              -
+hardening-check command    devscripts           -
 readelf         command    binutils             -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python
 npm             command    npm                  node
 figlet          command    figlet               figlet
 toilet          command    toilet               toilet
+unicorn         python     python3-unicorn      -
 "
 
 # links_with CXXFLAGS...: whether clang++ (for -fsanitize=fuzzer) or g++
@@ -131,12 +137,31 @@ sanitizer_runtime_present() {
   links_with -fsanitize=address,undefined
 }
 
+# libcxx_present: whether clang++ builds and links a program against libc++
+# (its headers, and libc++abi under it), as the libcxx configuration does.
+libcxx_present() {
+  local dir status
+  command -v clang++ >/dev/null 2>&1 || return 1
+  dir=$(mktemp -d)
+  printf '%s\n' '#include <string>' \
+    'int main(int argc, char**) { return std::string(argc, 0).size() == 0; }' \
+    >"$dir/probe.cc"
+  clang++ -std=c++20 -stdlib=libc++ "$dir/probe.cc" -o "$dir/probe" \
+    >/dev/null 2>&1
+  status=$?
+  rm -rf "$dir"
+  return $status
+}
+
 # test_need_present NAME KIND DEBIAN: whether one need of the tests is met. A
 # module is asked of pkg-config, or, without it, of dpkg (CMake finds the
-# libraries without pkg-config).
+# libraries without pkg-config); sources are a directory with a
+# CMakeLists.txt.
 test_need_present() {
   case $2 in
     command) command -v "$1" >/dev/null 2>&1 ;;
+    sources) [ -f "$1/CMakeLists.txt" ] ;;
+    libcxx) libcxx_present ;;
     module)
       if command -v pkg-config >/dev/null 2>&1; then
         pkg-config --exists "$1"
@@ -145,6 +170,8 @@ test_need_present() {
           [ -z "$(missing_packages "$3")" ]
       fi
       ;;
+    # Debian's own Python, which scripts/macos_run.sh runs.
+    python) [ -x /usr/bin/python3 ] && /usr/bin/python3 -I -c "import $1" 2>/dev/null ;;
     fuzzer) fuzzer_runtime_present ;;
     sanitizer) sanitizer_runtime_present ;;
   esac

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project: the g++, clang and sanitizer
 # configurations with all their tests, a g++ Release build of the program and
-# its tests with warnings as errors, the macOS cross build, clang-tidy over
+# its tests with warnings as errors, the macOS cross build and its program's
+# end-to-end and shell completion tests run through scripts/macos_run.sh
+# (the macos-run configuration), clang-tidy over
 # the C++ sources, shellcheck over the shell scripts, a check that every test
 # has a time limit, and every libFuzzer target for KAVROLIN_FUZZ_SECONDS (60)
 # seconds. The configurations build side by side, ctest runs in parallel on
 # the processors this process may use, and the fuzz targets run side by side
-# while the other tests run.
+# while the other tests run. The libcxx configuration builds with clang++
+# against libc++, the C++ library of the macOS build, and runs the unit and
+# end-to-end tests there.
 #
 # First it installs what the tests need and is missing: Debian's packages
 # where apt-get exists and this user may install them (root, or sudo without
@@ -156,12 +160,20 @@ fail() {
   failed=$((failed + 1))
 }
 
-# Every configuration but the g++ ones needs a tool of its own.
-presets=(dev release-werror)
+# Every configuration but the g++ ones needs a tool of its own. macos-run
+# builds its tests beside the others; they run once the macOS program is
+# built.
+presets=(dev release-werror macos-run)
 if command -v clang++ >/dev/null; then
   presets+=(clang)
 else
   skip "the clang configuration" "clang++ not found"
+fi
+if libcxx_present; then
+  presets+=(libcxx)
+else
+  skip "the libc++ configuration" \
+    "clang++ with libc++ (clang++ -stdlib=libc++) not found"
 fi
 if sanitizer_runtime_present; then
   presets+=(asan)
@@ -330,7 +342,7 @@ test_pids=()
 test_names=()
 for preset in "${presets[@]}"; do
   if wait "${pids[$preset]}"; then
-    [[ $preset == release-werror ]] && continue
+    [[ $preset == release-werror || $preset == macos-run ]] && continue
     if [[ $preset == dev ]]; then
       # The unit and end-to-end tests are what the run stands on: without
       # GoogleTest it cannot pass.
@@ -372,6 +384,31 @@ else
   skip "shellcheck of the shell scripts" "shellcheck not found"
 fi
 
+status=0
+wait "$macos_pid" || status=$?
+suite "the macOS build" "$status" "$logs/macos.log"
+
+# The macOS program's tests, once both it and their configuration are built,
+# beside the other configurations' tests: the runner says first whether it
+# can run here (status 77 and why not).
+if [[ $status != 0 ]]; then
+  skip "the macos-run configuration" "the macOS program was not built"
+elif [[ " ${failures[*]} " == *" build macos-run "* ]]; then
+  :
+else
+  runner_status=0
+  step "the macOS runner's first run" "$logs/macos-run.probe.log" \
+    bash scripts/macos_run.sh build/macos/kavrolin --help || runner_status=$?
+  if ((runner_status == 77)); then
+    skip "the macos-run configuration" \
+      "$(sed -n 's/^macos_run\.sh: //p' "$logs/macos-run.probe.log" | head -n 1)"
+  else
+    test_preset macos-run &
+    test_pids+=($!)
+    test_names+=(macos-run)
+  fi
+fi
+
 for k in "${!test_pids[@]}"; do
   wait "${test_pids[$k]}" || true
   count_tests "${test_names[$k]}" "$logs/${test_names[$k]}.test.log"
@@ -382,10 +419,6 @@ if [ -n "${tidy_pid-}" ]; then
   wait "$tidy_pid" || status=$?
   suite "clang-tidy" "$status" "$logs/clang-tidy.log"
 fi
-
-status=0
-wait "$macos_pid" || status=$?
-suite "the macOS build" "$status" "$logs/macos.log"
 
 if [ "$fuzz" = yes ]; then
   # "fuzz: 3 passed, 0 failed": each target counts as one test.

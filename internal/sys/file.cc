@@ -24,6 +24,14 @@ StatCall testStatCall = nullptr;
 // worth the room that may stay unused.
 constexpr std::size_t kMostGrowth = std::size_t{8} << 20;
 
+// The most bytes that `buffer` can be given: what the string type holds,
+// but no more than an object can have.
+std::uintmax_t mostRoom(const std::string& buffer) {
+  constexpr std::uintmax_t kLargestObject = PTRDIFF_MAX;
+  const std::uintmax_t most = buffer.max_size();
+  return most < kLargestObject ? most : kLargestObject;
+}
+
 }  // namespace
 
 void SetReadCallForTesting(ReadCall call) { testReadCall = call; }
@@ -50,10 +58,14 @@ Result<std::string> ReadFile(const char* path) {
   const int measured =
       testStatCall == nullptr ? ::fstat(fd, &info) : testStatCall(fd, &info);
   if (measured == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // The room holds the file and one byte more; a length that the string
-    // cannot hold (a sparse file of 2^63 - 1 bytes) would make reserve throw
-    // std::length_error, so it fails here as a read of a file too large.
-    if (static_cast<std::uintmax_t>(info.st_size) >= buffer.max_size()) {
+    // The room holds the file and one byte more; a length that no string
+    // can hold (a sparse file of 2^63 - 1 bytes) fails here as a read of a
+    // file too large. The C++ libraries draw that line differently: for
+    // libstdc++ a string holds under 2^62 bytes, and reserve throws
+    // std::length_error past that; libc++ claims nearly 2^64, but no object
+    // is larger than PTRDIFF_MAX bytes, so its reserve would ask the heap
+    // for room it cannot give and throw std::bad_alloc.
+    if (static_cast<std::uintmax_t>(info.st_size) >= mostRoom(buffer)) {
       result.error = SystemError("read", path, EFBIG);
       ::close(fd);
       return result;

@@ -19,9 +19,10 @@ namespace sys {
 // that has grown since it was measured, or of one with no length to tell
 // (a FIFO), is read in calls whose size doubles up to 8 MiB. A terminal is
 // read without becoming the process's controlling terminal. A regular file
-// longer than a string can hold is not read: it fails as
-// "read PATH: file too large", with nothing read. A buffer that the heap
-// cannot give throws std::bad_alloc.
+// longer than a string can hold, or than any object can be (PTRDIFF_MAX
+// bytes), is not read: it fails as "read PATH: file too large", with nothing
+// read or allocated, whichever C++ library the program is built with. A
+// buffer that the heap cannot give throws std::bad_alloc.
 Result<std::string> ReadFile(const char* path);
 
 // The outcome of appending to a file: whether the file could be opened, and

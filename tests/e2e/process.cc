@@ -175,6 +175,12 @@ constexpr bool kAddressSanitizer = false;
 }  // namespace
 
 const char* AddressSpaceLimitSkipReason() {
+#ifdef KAVROLIN_UNDER_RUNNER
+  // The limit would measure the emulator and its copy of the program's
+  // memory, not what the program itself asks of the system.
+  return "the program runs under its runner (" KAVROLIN_UNDER_RUNNER
+         "), whose own memory a limit on the address space would measure";
+#else
   if (kAddressSanitizer) {
     return "the sanitizer build reserves more address space than any limit";
   }
@@ -182,6 +188,7 @@ const char* AddressSpaceLimitSkipReason() {
   return nullptr;
 #else
   return "only Linux enforces a limit on the address space";
+#endif
 #endif
 }
 

@@ -60,9 +60,11 @@ struct Outcome {
 };
 
 // Why a limit on the address space of the child cannot show what a test
-// wants, or nullptr when it can: only Linux enforces RLIMIT_AS, and a
-// sanitizer build reserves terabytes of shadow memory at start-up. The test
-// binary is built with the same flags as the program, so its own build tells.
+// wants, or nullptr when it can: only Linux enforces RLIMIT_AS, a
+// sanitizer build reserves terabytes of shadow memory at start-up, and a
+// program started through a runner (another target's build, under an
+// emulator) has the runner's memory. The test binary is built with the same
+// flags as the program, or told of the runner, so its own build tells.
 const char* AddressSpaceLimitSkipReason();
 
 // Returns a run of `args` in the directory `dir` with both streams captured

@@ -159,7 +159,9 @@ int seamStat(int fd, struct stat* info) {
 
 // A file longer than a string can hold, as a sparse file of 2^63 - 1 bytes
 // on a tmpfs is, fails as a read of a file too large before any byte is
-// read or any room asked for, where reserving room for it would throw.
+// read or any room asked for, where reserving room for it would throw:
+// std::length_error with libstdc++, whose strings hold under 2^62 bytes, and
+// std::bad_alloc with libc++, whose strings claim nearly 2^64.
 TEST(ReadFile, FailsOnAFileLongerThanAStringHolds) {
   const ScratchDir dir;
   const std::string path = scratchFile(dir, "banner", "ab c\n");

@@ -322,23 +322,15 @@ sys::Error ReportCompletionError(std::string_view message) {
   line += '\n';
   const char* debugFile = std::getenv("BASH_COMP_DEBUG_FILE");
   if (debugFile != nullptr && debugFile[0] != '\0') {
-    // Room for the message of a failed append and for its report, set aside
-    // before the append: once the file may hold the line, running out of
+    // The report of a failed append fits in the room that the write sets
+    // aside before it: once the file may hold the line, running out of
     // memory must not add a report of its own or change the status.
     constexpr std::string_view kPrefix = "Error: ";
-    std::string error = sys::SystemErrorRoom("write", debugFile, 0);
-    std::string report =
-        sys::SystemErrorRoom("write", debugFile, kPrefix.size() + 1);
     // A debug file that cannot be opened is skipped without a message.
-    const sys::AppendOutcome appended = sys::AppendFile(debugFile, line);
-    if (appended.opened && appended.writeError != 0) {
-      sys::AppendSystemError(error, "write", debugFile, appended.writeError);
-      report += kPrefix;
-      report += error;
-      report += '\n';
-      // Nothing is left to tell if the report cannot be written either.
-      (void)sys::WriteAll(sys::kStderr, report);
-      return sys::Fail(std::move(error));
+    auto [opened, error] = sys::AppendFile(debugFile, line, kPrefix.size() + 1);
+    if (opened && !error.ok()) {
+      sys::ReportWriteError(error, kPrefix);
+      return std::move(error);
     }
   }
   // Completion output to standard error is for people; a failure is ignored.

@@ -104,20 +104,11 @@ void PrintHelp(const Command& command) {
   }
   const std::string usage = UsageText(command);
   pieces.push_back(usage);
-  // Room for the message of a failed write and its newline, set aside before
-  // the first piece goes out: telling the failure then allocates nothing, so
-  // running out of memory cannot replace the report or change the status.
-  std::string message = sys::SystemErrorRoom("write", sys::kStdout.path, 1);
-  for (std::string_view piece : pieces) {
-    const int errnum = sys::WriteAll(sys::kStdout, piece);
-    if (errnum != 0) {
-      sys::AppendSystemError(message, "write", sys::kStdout.path, errnum);
-      message += '\n';
-      // Nothing is left to tell if the message cannot be written either.
-      (void)sys::WriteAll(sys::kStderr, message);
-      return;
-    }
-  }
+  // Telling a failed write allocates nothing (Write sets its room aside
+  // first), so running out of memory cannot replace the report or change
+  // the status.
+  sys::Error error = sys::Write(sys::kStdout, pieces, 1);
+  if (!error.ok()) sys::ReportWriteError(error, "");
 }
 
 }  // namespace cli

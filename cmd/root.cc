@@ -43,10 +43,12 @@ cli::Command rootSettings() {
 // ends the process through std::terminate. Freed by the new-handler just
 // before the throw, it leaves room for the exception (under 200 bytes) and
 // for the catch that reports it. It is larger than the blocks that glibc
-// keeps apart for requests of their own size, so that the exception can be
-// cut from it, and small enough that a small banner's run stays within the
-// first piece of heap that the system gives.
-constexpr std::size_t kExceptionReserve = std::size_t{4} << 10;
+// keeps apart for requests of their own size (up to 1,032 bytes), so that
+// the exception can be cut from it, and no larger, since every page that
+// the heap of a banner run spans costs that run a page fault. It comes from
+// malloc, not from operator new, whose nothrow form may throw inside and
+// catch: without a pool that throw alone would end the process.
+constexpr std::size_t kExceptionReserve = 1088;
 void* exceptionReserve = nullptr;
 
 // The new-handler: operator new calls it when an allocation fails.
@@ -56,6 +58,15 @@ void releaseReserveAndThrow() {
   // Later failures throw at once; nothing is left to release.
   std::set_new_handler(nullptr);
   throw std::bad_alloc();
+}
+
+// Sets the reserve aside and installs the new-handler that releases it;
+// returns false, with nothing installed, when not even the reserve fits.
+bool protectAgainstOutOfMemory() {
+  exceptionReserve = std::malloc(kExceptionReserve);
+  if (exceptionReserve == nullptr) return false;
+  std::set_new_handler(releaseReserveAndThrow);
+  return true;
 }
 
 // The set-up step that enters the toggle flag. Its value is kept in the
@@ -79,17 +90,25 @@ cli::Command& rootCmd() {
 }
 
 void Execute(int argc, char** argv) {
-  exceptionReserve = std::malloc(kExceptionReserve);
-  if (exceptionReserve == nullptr) {
+  const bool protectedRun = protectAgainstOutOfMemory();
+  // Without any argument the command line can only ask for the banner, so
+  // it is printed without making the command: a banner at every shell start
+  // pays for no parsing.
+  if (argc <= 1) {
+    // Out of memory before the banner is read is one more failure of the
+    // banner path, which prints nothing then and keeps exit status 0.
+    if (protectedRun) osint::Banner();
+    return;
+  }
+  if (!protectedRun) {
     // Not even this much memory: nothing of the run could be made.
     cli::ReportOutOfMemory();
     std::exit(1);
   }
-  std::set_new_handler(releaseReserveAndThrow);
   try {
     cli::Command& root = rootCmd();
     std::vector<std::string> args;
-    args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+    args.reserve(static_cast<std::size_t>(argc - 1));
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // The command-line layer has written every message already.
     if (!cli::RunCommandLine(root, std::move(args)).ok()) std::exit(1);

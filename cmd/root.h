@@ -12,13 +12,15 @@ namespace cmd {
 cli::Command& rootCmd();
 
 // Runs the command line of the process on rootCmd() with the arguments
-// `argv[1..argc)`. Out of memory anywhere in the run, the making of
-// rootCmd() included, that the banner and completion requests do not handle
-// themselves (any exception of the standard library, which here means a
-// size that memory or a container cannot hold) writes "Error: out of memory"
-// and a newline to standard error and ends the process with exit status 1. When
-// the command line fails (its report already written), ends the process with
-// exit status 1; otherwise returns.
+// `argv[1..argc)`; without any (argc <= 1) prints the banner without making
+// rootCmd(). Memory for reporting a shortage is set aside first. Out of
+// memory anywhere in the run, the making of rootCmd() included, that the
+// banner and completion requests do not handle themselves (any exception of
+// the standard library, which here means a size that memory or a container
+// cannot hold) writes "Error: out of memory" and a newline to standard error
+// and ends the process with exit status 1; a run without arguments prints
+// nothing then and returns. When the command line fails (its report already
+// written), ends the process with exit status 1; otherwise returns.
 void Execute(int argc, char** argv);
 
 }  // namespace cmd

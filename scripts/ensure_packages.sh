@@ -101,6 +101,7 @@ file            command    file                 -
 lintian         command    lintian              -
 hardening-check command    devscripts           -
 readelf         command    binutils             -
+gdb             command    gdb                  -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python
 npm             command    npm                  node

@@ -52,12 +52,6 @@ void appendDescription(std::string& text, int errnum) {
 
 }  // namespace
 
-std::string ErrorDescription(int errnum) {
-  std::string text;
-  appendDescription(text, errnum);
-  return text;
-}
-
 Error SystemError(std::string_view operation, std::string_view path,
                   int errnum) {
   std::string message;

@@ -26,14 +26,11 @@ struct [[nodiscard]] Result {
   Error error;
 };
 
-// Returns the short lower-case description of the system error `errnum`
-// ("no space left on device", "broken pipe"): a fixed text for the errors
-// users meet most, so that they read the same on every platform, else the
-// C library's text in lower case, cut to 128 bytes.
-std::string ErrorDescription(int errnum);
-
 // Returns the failed Error "OPERATION PATH: DESCRIPTION" of the system error
-// `errnum`, for example "read txt/banner.txt: is a directory".
+// `errnum`, for example "read txt/banner.txt: is a directory". DESCRIPTION is
+// short and in lower case ("no space left on device", "broken pipe"): a
+// fixed text for the errors users meet most, so that they read the same on
+// every platform, else the C library's text in lower case, cut to 128 bytes.
 Error SystemError(std::string_view operation, std::string_view path,
                   int errnum);
 

@@ -104,8 +104,9 @@ Result<std::string> ReadFile(const char* path) {
   return result;
 }
 
-AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
-  AppendOutcome outcome;
+Result<bool> AppendFile(const char* path, std::string_view bytes,
+                        std::size_t extra) {
+  Result<bool> outcome;
   // Opening a FIFO for writing blocks until it has a reader; without one,
   // O_NONBLOCK makes the open fail (ENXIO) instead, and the file is skipped
   // like any other that cannot be opened. A debug file that is a terminal
@@ -113,15 +114,21 @@ AppendOutcome AppendFile(const std::string& path, std::string_view bytes) {
   int fd;
   do {
     fd = ::open(
-        path.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+        path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
         0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return outcome;
-  outcome.opened = true;
+  outcome.value = true;
   // The descriptor stays non-blocking; Write waits whenever the file has no
-  // room, so a reader that is slow still gets the whole line.
-  outcome.writeError = WriteAll(Stream{fd, path}, bytes);
+  // room, so a reader that is slow still gets the whole line. Room that
+  // cannot be had throws before anything is written; the descriptor is
+  // closed on the way out all the same.
+  try {
+    outcome.error = Write(Stream{fd, path}, bytes, extra);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   ::close(fd);
   return outcome;
 }

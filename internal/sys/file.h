@@ -25,23 +25,18 @@ namespace sys {
 // buffer that the heap cannot give throws std::bad_alloc.
 Result<std::string> ReadFile(const char* path);
 
-// The outcome of appending to a file: whether the file could be opened, and
-// when it was, the system error number that ended the write (0: none). The
-// error comes as a number, not a message, so that a caller whose failure
-// report must not run out of memory makes the message in room of its own
-// (SystemErrorRoom).
-struct AppendOutcome {
-  bool opened = false;
-  int writeError = 0;
-};
-
 // Opens `path` for writing in append mode, creating it with permissions 0644
-// (less the file-creation mask) when missing, writes `bytes` in one write and
-// closes it. The open follows symbolic links, as every append-open does. It
-// never waits: a FIFO without a reader is not opened; nor does it make a
-// terminal the process's controlling terminal. The write waits for a reader
-// that is slow. Allocates nothing after the open.
-AppendOutcome AppendFile(const std::string& path, std::string_view bytes);
+// (less the file-creation mask) when missing, writes `bytes` with Write,
+// `extra` passed on, and closes it. The open follows symbolic links, as
+// every append-open does. It never waits: a FIFO without a reader is not
+// opened; nor does it make a terminal the process's controlling terminal.
+// The write waits for a reader that is slow. Returns whether the file was
+// opened and, when it was, the error of the write, whose message
+// "write PATH: DESCRIPTION" has the room that Write sets aside for its
+// report. Allocates nothing after the open but that room, before the
+// write.
+Result<bool> AppendFile(const char* path, std::string_view bytes,
+                        std::size_t extra = 0);
 
 // Test-only seam. While a call is set, ReadFile makes it in place of ::read,
 // with the same arguments and the same contract: the number of bytes read,

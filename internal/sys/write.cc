@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace sys {
 
@@ -75,10 +76,33 @@ int WriteAll(Stream stream, std::string_view bytes) {
   return 0;
 }
 
-Error Write(Stream stream, std::string_view bytes) {
-  const int errnum = WriteAll(stream, bytes);
-  if (errnum == 0) return {};
-  return SystemError("write", stream.path, errnum);
+Error Write(Stream stream, std::span<const std::string_view> pieces,
+            std::size_t extra) {
+  Error error;
+  error.message = SystemErrorRoom("write", stream.path, extra);
+  for (std::string_view piece : pieces) {
+    const int errnum = WriteAll(stream, piece);
+    if (errnum != 0) {
+      error.failed = true;
+      AppendSystemError(error.message, "write", stream.path, errnum);
+      return error;
+    }
+  }
+  // Success carries no message; the room goes back with it.
+  return {};
+}
+
+Error Write(Stream stream, std::string_view bytes, std::size_t extra) {
+  return Write(stream, std::span<const std::string_view>(&bytes, 1), extra);
+}
+
+void ReportWriteError(Error& error, std::string_view prefix) {
+  std::string& report = error.message;
+  report.insert(0, prefix);
+  report += '\n';
+  (void)WriteAll(kStderr, report);
+  report.pop_back();
+  report.erase(0, prefix.size());
 }
 
 }  // namespace sys

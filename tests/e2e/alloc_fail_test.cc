@@ -2,7 +2,8 @@
 // whose operator new fails the allocations its environment names
 // (kavrolin_alloc_fail, tests/support/alloc_fail_shim.cc): the N-th alone,
 // and every one from the N-th on, for N from 1 to the number of allocations
-// of the run, some of them with standard output on a full device as well.
+// of the run, some of them with standard output on a full device as well;
+// every one from the N-th on with no emergency pool for exceptions either.
 // Each run ends with the run's normal result or with its documented result
 // when out of memory, never by a signal, with two reports or with part of
 // its output and a failing status.
@@ -170,6 +171,11 @@ TEST_P(AllocationFailure, EndsTheRunAsDocumented) {
 
   run.env.push_back(failFrom ? "KAVROLIN_ALLOC_FAIL_FROM=1"
                              : "KAVROLIN_ALLOC_FAIL_FROM=0");
+  // Memory that runs out for good leaves the C++ runtime, at worst, with no
+  // emergency pool for the exception either (memory was short from the
+  // start): only memory that the run gives back can carry it.
+  run.env.push_back(failFrom ? "KAVROLIN_ALLOC_NO_POOL=1"
+                             : "KAVROLIN_ALLOC_NO_POOL=0");
   run.env.push_back("");
   int outOfMemoryRuns = 0;
   for (std::uint64_t n = 1; n <= total.allocations; ++n) {

@@ -77,14 +77,14 @@ TEST(OutOfMemory, OnTheBannerPathPrintsNothing) {
   }
 }
 
-// Half a million one-byte arguments take about 5 MB on the child's stack (a
-// stack limit of 32 MiB lets exec take that many) and 16 MB once copied into
-// strings; parsing them copies the positional ones again. The 32 MiB of
-// address space given to the child hold exec and the first copy but not the
-// second, so a completion request runs out of memory inside the request.
-// (With this build, the first copy fails below about 24 MiB, and everything
-// fits from about 48 MiB.) Either way the run ends with one line naming the
-// cause and status 1; a completion request also with its closing line.
+// Half a million one-byte arguments take 5 MB on the child's stack (two
+// bytes and a pointer each; a stack limit of 32 MiB lets exec take that
+// many) and 16 MB once copied into strings (32 bytes each); parsing them
+// copies the positional ones again. The 32 MiB of address space given to
+// the child hold exec and the first copy but not the second, so a
+// completion request runs out of memory inside the request. Either way the
+// run ends with one line naming the cause and status 1; a completion
+// request also with its closing line.
 TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;
@@ -119,67 +119,95 @@ TEST(OutOfMemory, OnTheCommandLineEndsWithOneLine) {
 }
 
 // Address-space limits that leave the dynamically linked program (as the
-// .deb ships it) less and less memory: from the smallest limit at which a
-// bad flag gets its whole report, 4 KiB lower at a time, down to where the
+// .deb ships it) less and less memory: from the smallest limit at which the
+// run gets its whole output, 4 KiB lower at a time, down to where the
 // dynamic loader cannot map the C library any more (status 127, before the
 // program runs). Between the two, memory runs out so early that the C++
-// runtime had none for its emergency pool of exceptions either; every run
-// still ends with the report or with "Error: out of memory", status 1,
-// never by a signal.
-TEST(OutOfMemory, AtStartUpEndsWithOneLineBelowAnyLimit) {
+// runtime had none for its emergency pool of exceptions either. A bad flag
+// still ends with its report or with "Error: out of memory", status 1; the
+// banner without arguments prints nothing and keeps status 0; neither run
+// ends by a signal.
+TEST(OutOfMemory, AtStartUpEndsSoundlyBelowAnyLimit) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;
   }
+  struct Case {
+    const char* name;
+    Args args;
+    // The whole run; err is a prefix of what the run writes there.
+    std::string out;
+    std::string err;
+    int status;
+    // The run out of memory.
+    std::string outOfMemoryErr;
+    int outOfMemoryStatus;
+  };
+  const Case cases[] = {
+      {"a bad flag",
+       {"--nope"},
+       "",
+       std::string(expected::kErrorPrefix) + "unknown flag: --nope\n",
+       1,
+       expected::kOutOfMemoryReport,
+       1},
+      {"the banner without arguments", {}, expected::kBannerAb, "", 0, "", 0},
+  };
   constexpr std::uint64_t kStep = 4096;
-  const std::string report =
-      std::string(expected::kErrorPrefix) + "unknown flag: --nope\n";
-  const std::string outOfMemory = expected::kOutOfMemoryReport;
   testsupport::ScratchDir dir;
-  int outOfMemoryRuns = 0;
-  // Runs the program under `limit`; returns 1 for the whole report, 0 for
-  // the out-of-memory line, -1 when the loader failed, after checking that
-  // it is one of these.
-  auto runUnder = [&](std::uint64_t limit) {
-    SCOPED_TRACE("address space limit " + std::to_string(limit));
-    e2e::Run run = e2e::RunOf({"--nope"}, dir.path());
-    run.binary = KAVROLIN_DYNAMIC_BINARY;
-    run.addressSpaceLimit = limit;
-    run.timeoutSeconds = kTimeoutSeconds;
-    const e2e::Outcome outcome = e2e::RunKavrolin(run);
-    EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.out, "");
-    if (outcome.status == 127) return -1;
-    EXPECT_EQ(outcome.status, 1);
-    if (outcome.err == outOfMemory) {
+  dir.WriteBanner("ab");
+  std::vector<const char*> withoutOutOfMemory;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int outOfMemoryRuns = 0;
+    // Runs the program under `limit`; returns 1 for the whole run, 0 for
+    // the run out of memory, -1 when the loader failed, after checking
+    // that it is one of these.
+    auto runUnder = [&](std::uint64_t limit) {
+      SCOPED_TRACE("address space limit " + std::to_string(limit));
+      e2e::Run run = e2e::RunOf(c.args, dir.path());
+      run.binary = KAVROLIN_DYNAMIC_BINARY;
+      run.addressSpaceLimit = limit;
+      run.timeoutSeconds = kTimeoutSeconds;
+      const e2e::Outcome outcome = e2e::RunKavrolin(run);
+      EXPECT_EQ(outcome.signal, 0) << outcome.err;
+      if (outcome.status == 127) return -1;
+      const bool whole =
+          c.err.empty() ? outcome.err.empty() : outcome.err.starts_with(c.err);
+      if (whole && outcome.out == c.out && outcome.status == c.status) {
+        return 1;
+      }
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, c.outOfMemoryErr);
+      EXPECT_EQ(outcome.status, c.outOfMemoryStatus);
       ++outOfMemoryRuns;
       return 0;
+    };
+    // The smallest limit with the whole run, found by bisection.
+    std::uint64_t low = 0;
+    std::uint64_t high = 256 * kMiB;
+    ASSERT_EQ(runUnder(high), 1);
+    while (high - low > kStep) {
+      const std::uint64_t middle = (low + high) / 2 / kStep * kStep;
+      (runUnder(middle) == 1 ? high : low) = middle;
     }
-    EXPECT_TRUE(outcome.err.starts_with(report)) << outcome.err;
-    return 1;
-  };
-  // The smallest limit with the whole report, found by bisection.
-  std::uint64_t low = 0;
-  std::uint64_t high = 256 * kMiB;
-  ASSERT_EQ(runUnder(high), 1);
-  while (high - low > kStep) {
-    const std::uint64_t middle = (low + high) / 2 / kStep * kStep;
-    (runUnder(middle) == 1 ? high : low) = middle;
+    outOfMemoryRuns = 0;
+    std::uint64_t limit = high - kStep;
+    for (int k = 0; k < 1024 && runUnder(limit) >= 0; ++k) limit -= kStep;
+    EXPECT_EQ(runUnder(limit), -1) << "the loader still ran at " << limit;
+    if (outOfMemoryRuns == 0) withoutOutOfMemory.push_back(c.name);
   }
-  outOfMemoryRuns = 0;
-  std::uint64_t limit = high - kStep;
-  for (int k = 0; k < 1024 && runUnder(limit) >= 0; ++k) limit -= kStep;
-  EXPECT_EQ(runUnder(limit), -1) << "the loader still ran at " << limit;
-  if (outOfMemoryRuns == 0) {
+  if (!withoutOutOfMemory.empty()) {
     GTEST_SKIP() << "on this system the loader fails wherever the program "
-                    "would run out of memory";
+                    "would run out of memory, for "
+                 << withoutOutOfMemory.front();
   }
 }
 
 // 2^20 four-byte characters and "!", 2^22 + 1 bytes, each at an exact
 // position. The output, about 26 MB, fits in the 64 MiB of address space
 // given to the child; what the worst case of 26 output bytes for each input
-// byte would need (109 MB) does not. About a second of work, so that a busy
-// machine stays well within the child's time limit.
+// byte would need (109 MB) does not. The work is bounded by the banner's
+// size alone.
 TEST(AddressSpaceLimit, BannerWhoseOutputFitsIsPrintedWhole) {
   if (const char* reason = e2e::AddressSpaceLimitSkipReason()) {
     GTEST_SKIP() << reason;

@@ -9,13 +9,26 @@
 //                                "allocations A failed F": how many
 //                                allocations were asked for, and how many
 //                                of them failed
+//   KAVROLIN_ALLOC_NO_POOL=1     memory was short from the start, so the C++
+//                                runtime has no emergency pool for
+//                                exceptions: once an allocation has failed,
+//                                an exception gets memory only if some was
+//                                given back since (by operator delete or
+//                                by a new-handler that was called), and
+//                                otherwise ends the process through
+//                                std::terminate, as the runtime does when
+//                                both its heap and its pool are empty
 //
 // A failed allocation behaves as the standard operator new does when the
 // heap is full: while a new-handler is set it is called and the allocation
 // tried again (a real try, unless every allocation from N on fails); without
 // one, the throwing forms throw std::bad_alloc and the nothrow forms return
 // nullptr. Nothing here allocates through operator new, and the environment
-// is read with getenv, which allocates nothing.
+// is read with getenv, which allocates nothing. The runtime's allocation of
+// exceptions is reached through the linker's --wrap of
+// __cxa_allocate_exception, where the build has it
+// (KAVROLIN_ALLOC_WRAPS_EXCEPTIONS); without it, KAVROLIN_ALLOC_NO_POOL
+// changes nothing.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -23,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 
 namespace {
@@ -31,12 +45,15 @@ struct Settings {
   bool read = false;
   std::uint64_t failAt = 0;  // 0: none fails
   bool failFrom = false;
+  bool noPool = false;
   const char* countFile = nullptr;
 };
 
 Settings settings;
 std::uint64_t allocations = 0;
 std::uint64_t failures = 0;
+// Whether memory was given back after the first failure.
+bool releasedSinceFailure = false;
 
 // Returns the decimal number `text`, or 0 when it is missing or not one.
 std::uint64_t number(const char* text) {
@@ -56,6 +73,7 @@ const Settings& currentSettings() {
     settings.read = true;
     settings.failAt = number(getenv("KAVROLIN_ALLOC_FAIL_AT"));
     settings.failFrom = number(getenv("KAVROLIN_ALLOC_FAIL_FROM")) == 1;
+    settings.noPool = number(getenv("KAVROLIN_ALLOC_NO_POOL")) == 1;
     settings.countFile = getenv("KAVROLIN_ALLOC_COUNT_FILE");
   }
   return settings;
@@ -85,6 +103,9 @@ void* allocate(std::size_t size, std::size_t alignment) {
     if (memory != nullptr) return memory;
     const std::new_handler handler = std::get_new_handler();
     if (handler == nullptr) return nullptr;
+    // A new-handler makes memory available, or throws, or ends the
+    // process; the program's releases its reserve and throws.
+    releasedSinceFailure = true;
     handler();
     injected = chosen && s.failFrom;
   }
@@ -150,7 +171,27 @@ CountReport countReport;
 
 constexpr std::size_t kPlain = 0;
 
+void release(void* memory) noexcept {
+  if (memory != nullptr && failures > 0) releasedSinceFailure = true;
+  free(memory);
+}
+
 }  // namespace
+
+#ifdef KAVROLIN_ALLOC_WRAPS_EXCEPTIONS
+// The runtime's own allocation of an exception, and the linker's name for
+// the calls to it that go through the wrapper below. --wrap gives both their
+// names, which the runtime's reserved one makes reserved too.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" void* __real___cxa_allocate_exception(std::size_t size) noexcept;
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" void* __wrap___cxa_allocate_exception(std::size_t size) noexcept {
+  if (currentSettings().noPool && failures > 0 && !releasedSinceFailure) {
+    std::terminate();
+  }
+  return __real___cxa_allocate_exception(size);
+}
+#endif
 
 void* operator new(std::size_t size) { return allocateOrThrow(size, kPlain); }
 void* operator new[](std::size_t size) { return allocateOrThrow(size, kPlain); }
@@ -175,31 +216,33 @@ void* operator new[](std::size_t size, std::align_val_t alignment,
   return allocateOrNull(size, static_cast<std::size_t>(alignment));
 }
 
-void operator delete(void* memory) noexcept { free(memory); }
-void operator delete[](void* memory) noexcept { free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { free(memory); }
+void operator delete(void* memory) noexcept { release(memory); }
+void operator delete[](void* memory) noexcept { release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  free(memory);
+  release(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  free(memory);
+  release(memory);
 }
-void operator delete(void* memory, std::align_val_t) noexcept { free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept {
+  release(memory);
+}
 void operator delete[](void* memory, std::align_val_t) noexcept {
-  free(memory);
+  release(memory);
 }
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-  free(memory);
+  release(memory);
 }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-  free(memory);
+  release(memory);
 }
 void operator delete(void* memory, std::align_val_t,
                      const std::nothrow_t&) noexcept {
-  free(memory);
+  release(memory);
 }
 void operator delete[](void* memory, std::align_val_t,
                        const std::nothrow_t&) noexcept {
-  free(memory);
+  release(memory);
 }

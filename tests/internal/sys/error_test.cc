@@ -59,7 +59,8 @@ TEST(SystemErrorRoom, HoldsTheMessageOfEveryError) {
     EXPECT_EQ(text.capacity(), room);
     EXPECT_EQ(text, "Error: " +
                         sys::SystemError("write", path, errnum).message + "\n");
-    EXPECT_FALSE(sys::ErrorDescription(errnum).empty());
+    // Every error has a description after the path.
+    EXPECT_GT(text.size(), std::string("Error: write " + path + ": \n").size());
   }
 }
 

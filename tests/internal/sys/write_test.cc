@@ -295,4 +295,60 @@ TEST(Write, WithoutTheSeamWritesToTheDescriptor) {
             "through");
 }
 
+// The pieces go out in order, each whole, until one fails; the pieces after
+// it are not tried, and the message names the failure of that one.
+TEST(Write, StopsAtTheFirstPieceThatFails) {
+  const std::string_view pieces[] = {"ab", "cde", "f"};
+  struct Case {
+    int failingCall;  // 0: none fails
+    std::string out;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, "abcdef", ""},
+      {1, "", "write /dev/stdout: no space left on device"},
+      {2, "ab", "write /dev/stdout: no space left on device"},
+      {3, "abcde", "write /dev/stdout: no space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingCall);
+    WriteSeam seam;
+    if (c.failingCall > 0) seam.FailStdoutFrom(c.failingCall, ENOSPC);
+    const sys::Error error = sys::Write(sys::kStdout, pieces);
+    EXPECT_EQ(error.ok(), c.failingCall == 0);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(seam.out(), c.out);
+    EXPECT_EQ(seam.calls(), c.failingCall == 0 ? 3 : c.failingCall);
+  }
+}
+
+// The report of a failed write, its prefix and a newline around the
+// message, is written to standard error in one call within the room that
+// the write set aside, which does not grow, and the message stays as it
+// was. Every error number that ends a write, so that the longest
+// description fits too.
+TEST(ReportWriteError, WritesTheReportInTheRoomSetAside) {
+  const sys::Stream debugFile{1, "/home/user/a rather long path/debug file"};
+  for (const std::string_view prefix : {"", "Error: "}) {
+    for (int errnum = 1; errnum <= 200; ++errnum) {
+      // The loop retries after these, as other tests here show.
+      if (errnum == EINTR || errnum == EAGAIN || errnum == EWOULDBLOCK) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(prefix) + std::to_string(errnum));
+      WriteSeam seam;
+      seam.FailStdoutFrom(1, errnum);
+      sys::Error error = sys::Write(debugFile, "line\n", prefix.size() + 1);
+      ASSERT_FALSE(error.ok());
+      const std::string message = error.message;
+      const std::size_t room = error.message.capacity();
+      sys::ReportWriteError(error, prefix);
+      EXPECT_EQ(error.message.capacity(), room);
+      EXPECT_EQ(error.message, message);
+      EXPECT_EQ(seam.err(), std::string(prefix) + message + "\n");
+      EXPECT_EQ(seam.written().errWrites, 1);
+    }
+  }
+}
+
 }  // namespace

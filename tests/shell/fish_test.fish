@@ -26,6 +26,13 @@ if not set -q KAV_FISH_INNER
     # find kavrolin only in $tmp/bin: never an installed one.
     sh (status dirname)/tools_path.sh $tmp/tools cat env fish ln mkdir rm sort touch
     or exit 1
+    # The inner fish is the one on PATH: one that runs this script from
+    # elsewhere cannot stand in for it.
+    if not test -e $tmp/tools/fish
+        echo "SKIP: fish is not on PATH"
+        rm -rf $tmp
+        exit 77
+    end
     set -x PATH $tmp/tools
     mkdir -p $tmp/bin $tmp/work/beta $tmp/home/bin $tmp/config $tmp/data $tmp/share
     touch $tmp/work/alpha.txt $tmp/work/alps.log

@@ -30,6 +30,12 @@ trap 'zpty -d kav 2>/dev/null; rm -rf $tmp' EXIT
 # and find kavrolin only in $tmp/bin: never an installed one. The inner zsh
 # reads no configuration of the user's.
 sh ${0:A:h}/tools_path.sh $tmp/tools cat ln mkdir mv rm zsh || exit 1
+# The inner zsh is the one on PATH: one that runs this script from elsewhere
+# cannot stand in for it.
+if [[ ! -e $tmp/tools/zsh ]]; then
+  print -r -- "SKIP: zsh is not on PATH"
+  exit 77
+fi
 export PATH=$tmp/bin:$tmp/tools
 mkdir -p $tmp/bin $tmp/work/beta $tmp/home/bin
 : >$tmp/work/alpha.txt

@@ -53,5 +53,5 @@ function(kavrolin_target_runner_tests)
   set_tests_properties(macos_run.unit PROPERTIES
     TIMEOUT ${KAVROLIN_TEST_TIMEOUT}
     ENVIRONMENT "KAVROLIN_MACHO=${KAVROLIN_TARGET_PROGRAM};KAVROLIN_MACOS_SDK_INCLUDE=${sdk_include}"
-    SKIP_REGULAR_EXPRESSION "^SKIP: ")
+    SKIP_REGULAR_EXPRESSION "OK \\(skipped=")
 endfunction()

@@ -21,6 +21,10 @@
 # descriptors or change what the caller set up.
 runner_dir=${BASH_SOURCE[0]%/*}
 [ "$runner_dir" = "${BASH_SOURCE[0]}" ] && runner_dir=.
+case $runner_dir in
+  /*) ;;
+  *) runner_dir=$PWD/$runner_dir ;;
+esac
 runner=$runner_dir/../tools/macos/macos_run.py
 python=/usr/bin/python3
 
@@ -47,18 +51,28 @@ fi
 # ignored signals are read here, where bash has kept them, and set back
 # before the guest runs.
 ignored=
-while read -r key value; do
-  if [ "$key" = SigIgn: ]; then
-    ignored=$value
-    break
-  fi
-done </proc/$$/status
-# bash has added variables of its own (SHLVL, _, ...) to its environment,
-# and Python may add more: the guest gets the environment this process
-# started with.
-if [ -z "$ignored" ] || ! mapfile -d '' environment </proc/$$/environ; then
+if [ -r /proc/$$/status ] && [ -r /proc/$$/environ ]; then
+  # Read whole in one call: a `read` a line seeks back after each line, and
+  # the kernel makes the file anew at every seek, so that a field growing
+  # by a digit between two reads would shift the lines under it.
+  read -r -d '' status </proc/$$/status
+  case $status in
+    *$'\n'SigIgn:*)
+      ignored=${status#*$'\n'SigIgn:}
+      ignored=${ignored%%$'\n'*}
+      ignored=${ignored//[[:space:]]/}
+      ;;
+  esac
+  # bash has added variables of its own (SHLVL, _, ...) to its environment,
+  # and Python may add more: the guest gets the environment this process
+  # started with.
+  mapfile -d '' environment </proc/$$/environ
+fi
+if [ -z "$ignored" ]; then
   echo "macos_run.sh: cannot read this process's signals and environment in /proc" >&2
   exit 70
 fi
-exec "$python" -I -S -B "$runner" "$ignored" "$alloc_fail" "${#environment[@]}" \
-  "${environment[@]}" "$@"
+# The runner's compiled modules are kept under build/, out of the tree.
+cache=$runner_dir/../build/macos_run-pycache
+exec "$python" -I -S -X pycache_prefix="$cache" "$runner" "$ignored" "$alloc_fail" \
+  "${#environment[@]}" "${environment[@]}" "$@"

@@ -28,9 +28,8 @@ ERRNO = {
     "EACCES": (13, "Permission denied"),
     "EFAULT": (14, "Bad address"),
     "ENOTBLK": (15, "Block device required"),
-    # The header's comment reads "Device / Resource busy"; libSystem's text
-    # is believed to be "Resource busy", which is used here.
-    "EBUSY": (16, "Resource busy"),
+    # libSystem's own text may read "Resource busy"; the header's is kept.
+    "EBUSY": (16, "Device / Resource busy"),
     "EEXIST": (17, "File exists"),
     "EXDEV": (18, "Cross-device link"),
     "ENODEV": (19, "Operation not supported by device"),
@@ -109,8 +108,8 @@ ERRNO = {
     "EILSEQ": (92, "Illegal byte sequence"),
     "ENOATTR": (93, "Attribute not found"),
     "EBADMSG": (94, "Bad message"),
-    # The header's comments for EMULTIHOP and ENOLINK read "Reserved", which
-    # is kept.
+    # For EMULTIHOP and ENOLINK libSystem's texts may name the errno
+    # ("EMULTIHOP (Reserved)"); the header's are kept.
     "EMULTIHOP": (95, "Reserved"),
     "ENODATA": (96, "No message available on STREAM"),
     "ENOLINK": (97, "Reserved"),
@@ -272,14 +271,14 @@ def pack_stat64(info):
     same on both systems. Linux's fstat gives no birth time; it reads as
     zero, which macOS reports where a file system keeps none."""
 
-    def spec(ns):
+    def timespec(ns):
         return divmod(ns, 1000000000)
 
     return STAT64.pack(
         _signed32(darwin_dev(info.st_dev)), info.st_mode & 0xFFFF,
         min(info.st_nlink, 0xFFFF), info.st_ino, info.st_uid, info.st_gid,
         _signed32(darwin_dev(info.st_rdev)),
-        *spec(info.st_atime_ns), *spec(info.st_mtime_ns), *spec(info.st_ctime_ns),
+        *timespec(info.st_atime_ns), *timespec(info.st_mtime_ns), *timespec(info.st_ctime_ns),
         0, 0, info.st_size, info.st_blocks, info.st_blksize, 0, 0, 0, 0, 0)
 
 

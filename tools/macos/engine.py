@@ -152,6 +152,15 @@ class Engine:
         offset = address - region.base
         region.view[offset:offset + len(data)] = data
 
+    def copy(self, destination, source, size):
+        """Copies guest memory host-side, without a copy in between."""
+        to = self.region(destination, size)
+        origin = self.region(source, size)
+        if to is None or origin is None:
+            raise GuestFault(destination if to is None else source)
+        start, at = destination - to.base, source - origin.base
+        to.view[start:start + size] = origin.view[at:at + size]
+
     def u64(self, address):
         return int.from_bytes(self.read(address, 8), "little")
 

@@ -26,8 +26,6 @@ DATA_BASE = 0x500000000000  # the runner's own guest data
 DATA_SIZE = 1 << 20
 SCRATCH_BASE = 0x510000000000  # bytes that the runner makes for the guest
 
-EXIT_STOP = 70  # sysexits.h EX_SOFTWARE: the runner stopped loudly
-
 ALL_REGS = engine.DWARF_REGS  # rax..r15, rip
 ARGS_AND_SP = engine.ARG_REGS + (engine.RSP,)
 
@@ -91,6 +89,8 @@ class Guest:
             if section.type in (macho.S_MOD_TERM_FUNC_POINTERS, macho.S_INIT_FUNC_OFFSETS):
                 raise Stop("has an initializer or finalizer section (%s,%s) that this "
                            "runner does not run" % (section.segname, section.name))
+        # Every segment goes where it was linked: with no slide the rebase
+        # table has nothing to change.
         for segment in image.segments:
             if segment.vmsize == 0 or segment.initprot == 0:
                 continue  # __PAGEZERO stays unmapped, so that NULL faults
@@ -252,9 +252,6 @@ class Guest:
             name = self.import_at(address)
             if name is not None:
                 raise Stop("reads or writes %s, which this runner does not provide" % name)
-            guard = self.guarded(address)
-            if guard is not None:
-                raise Stop("reads %s, which this runner does not provide" % guard)
             if kind in (UC.UC_MEM_READ_UNMAPPED, UC.UC_MEM_WRITE_UNMAPPED):
                 raise Die(signal.SIGSEGV)
             # A page that is mapped but not for this access: macOS reports a
@@ -277,9 +274,6 @@ class Guest:
             raise Die(signal.SIGBUS)
         raise Stop("stopped the emulated CPU (status %d at 0x%x)"
                    % (status, self.cpu.reg(engine.RIP)))
-
-    def guarded(self, _address):
-        return None
 
     def call(self, function, *args):
         """Calls guest `function` with integer `args` as the SysV ABI does,

@@ -40,9 +40,12 @@ MOST_REQUEST = 1 << 46  # beyond what any address space of this machine holds
 
 # <stdio.h> FILE: 152 bytes; _flags (short) at 16 and _file (short) at 18.
 FILE_SIZE = 152
-SNBF = 0x0002  # unbuffered
-SWR = 0x0008  # open for writing
-SERR = 0x0040  # an error happened
+FILE_FLAGS_OFFSET = 16
+SNBF = 0x0002  # __SNBF: unbuffered
+SWR = 0x0008  # __SWR: open for writing
+SERR = 0x0040  # __SERR: an error happened
+# An unbuffered stream hands the system at most BUFSIZ bytes a call.
+BUFSIZ = 1024
 
 PTHREAD_SIZE = 8192 + 16  # __PTHREAD_SIZE__ and the signature before it
 # The main thread's Mach port name as pthread_mach_thread_np reports it; the
@@ -68,18 +71,21 @@ class Heap:
         self.chunk_end = HEAP_BASE
         self.next = HEAP_BASE
         self.next_large = LARGE_BASE
+        self.fresh = True  # whether the last block allocated was never used
 
     def allocate(self, size, alignment=16):
         """Returns the address of a new block, or 0 when none can be had."""
         if size > MOST_REQUEST:
             return 0
         rounded = max(16, (size + 15) & ~15)
+        self.fresh = True
         if rounded >= LARGE_FROM or alignment > 16:
             return self._allocate_large(rounded, alignment)
         reuse = self.free_small.get(rounded)
         if reuse:
             address = reuse.pop()
             self.sizes[address] = rounded
+            self.fresh = False
             return address
         if self.next + rounded > self.chunk_end:
             try:
@@ -263,8 +269,7 @@ class LibSystem:
 
     def bzero(self, a):
         if a[1]:
-            self._span(a[0], a[1], write=True)
-            self.cpu.write(a[0], bytes(a[1]))
+            self._store(a[0], bytes(a[1]))
         return 0
 
     def getenv(self, a):
@@ -279,10 +284,23 @@ class LibSystem:
 
     # Memory.
 
+    def _store(self, address, data):
+        """Writes guest memory as libSystem's own code would: a store to
+        memory that is not mapped for writing kills the process."""
+        region = self.cpu.region(address, len(data))
+        if region is None:
+            raise Die(signal.SIGSEGV)
+        if not region.writable:
+            raise Die(signal.SIGBUS)
+        self.cpu.write(address, data)
+
     def _span(self, address, size, write=False):
         """Returns the host address of guest [address, address + size) when
-        it lies in one mapped region (writable, with `write`), else None."""
-        region = self.cpu.region(address, max(size, 1))
+        it lies in one mapped region (writable, with `write`), else None.
+        An empty range needs no memory: its host address is 0."""
+        if size == 0:
+            return 0
+        region = self.cpu.region(address, size)
         if region is None or (write and not region.writable):
             return None
         return region.host + (address - region.base)
@@ -313,7 +331,7 @@ class LibSystem:
         # Fresh memory is zero: chunks and mappings start zeroed, and reused
         # blocks are cleared here.
         address = self._allocate(count * size)
-        if address and count * size:
+        if address and count * size and not self.heap.fresh:
             self.cpu.write(address, bytes(count * size))
         return address
 
@@ -329,7 +347,7 @@ class LibSystem:
         new = self._allocate(size)
         if new == 0:
             return 0
-        self.cpu.write(new, self.cpu.read(address, min(old, size)))
+        self.cpu.copy(new, address, min(old, size))
         self.heap.release(address)
         return new
 
@@ -396,6 +414,8 @@ class LibSystem:
 
     def poll(self, a):
         address, count, timeout = a[0], a[1] & 0xFFFFFFFF, _signed(a[2], 32)
+        if count and self._span(address, 8 * count, write=True) is None:
+            return self.fail_linux(14)  # EFAULT
         raw = bytearray(self.cpu.read(address, 8 * count)) if count else bytearray()
         for i in range(count):
             fd, events, _revents = struct.unpack_from("<ihh", raw, 8 * i)
@@ -437,15 +457,16 @@ class LibSystem:
         return 2
 
     def _write_stream(self, stream, address, size):
-        """Writes guest bytes to an unbuffered stream as stdio does: until
-        all are written or a call fails; returns how many were written."""
+        """Writes guest bytes to an unbuffered stream as stdio does: at most
+        BUFSIZ bytes a call, until all are written or a call writes nothing
+        or fails, which marks the stream; returns how many were written."""
         fd = self._stream_fd(stream, "a stdio function")
         done = 0
         while done < size:
-            result = self._write(fd, address + done, size - done)
-            if _signed(result) < 0:
-                flags = struct.unpack("<h", self.cpu.read(stream + 16, 2))[0]
-                self.cpu.write(stream + 16, struct.pack("<h", flags | SERR))
+            result = _signed(self._write(fd, address + done, min(size - done, BUFSIZ)))
+            if result <= 0:
+                flags = struct.unpack("<h", self.cpu.read(stream + FILE_FLAGS_OFFSET, 2))[0]
+                self.cpu.write(stream + FILE_FLAGS_OFFSET, struct.pack("<h", flags | SERR))
                 break
             done += result
         return done
@@ -478,10 +499,7 @@ class LibSystem:
         buffer, size, fmt = a[0], a[1], a[2]
         text = self._format(fmt, StackArgs(self.cpu, a[3:6], a[6]), "snprintf")
         if size:
-            part = text[:size - 1] + b"\0"
-            if self._span(buffer, len(part), write=True) is None:
-                raise Die(signal.SIGSEGV)
-            self.cpu.write(buffer, part)
+            self._store(buffer, text[:size - 1] + b"\0")
         return len(text)
 
     def _format(self, fmt_address, args, function):

@@ -146,7 +146,7 @@ class MachO:
         self.sections = []
         self.dylibs = []
         self.binds = []
-        self.symbols = {}  # defined symbol name -> address
+        self._symbols = None
         self.entryoff = None
         self.chained_fixups = False
         self._symtab = None
@@ -179,8 +179,6 @@ class MachO:
             raise FormatError("no LC_MAIN entry point")
         if self._dyld_info is not None:
             self._parse_binds()
-        if self._symtab is not None:
-            self._parse_symbols()
 
     def _command(self, cmd, pos):
         data = self.data
@@ -283,6 +281,16 @@ class MachO:
             else:
                 raise FormatError("bind opcode 0x%02x" % opcode)
 
+    @property
+    def symbols(self):
+        """The defined symbols: name -> address (read when first asked for:
+        a run needs them only to count allocations)."""
+        if self._symbols is None:
+            self._symbols = {}
+            if self._symtab is not None:
+                self._parse_symbols()
+        return self._symbols
+
     def _parse_symbols(self):
         symoff, nsyms, stroff, _strsize = self._symtab
         data = self.data
@@ -292,7 +300,7 @@ class MachO:
             if ntype & N_STAB or (ntype & N_TYPE) != N_SECT:
                 continue
             name = _cstr(data, stroff + strx)
-            self.symbols.setdefault(name, value)
+            self._symbols.setdefault(name, value)
 
     def section(self, segname, name):
         for section in self.sections:

@@ -46,11 +46,25 @@ def restore_signals(ignored_mask):
 
 def die_by(signum):
     """Ends this process by `signum`, as the native program would end."""
-    sys.stdout = sys.stderr = None
     signal.signal(signum, signal.SIG_DFL)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, [signum])
     os.kill(os.getpid(), signum)
     os._exit(128 + signum)
+
+
+def address_space_limit():
+    """Names the caller's limit on the address space or the data of this
+    process, or returns None when there is none. The emulator reserves far
+    more address space than the program would (its translation buffer
+    alone is a gigabyte, and where it cannot have that it prints a line and
+    exits with status 1), and the program's own use of memory is not this
+    process's: such a limit cannot be honoured."""
+    import resource
+    for name in ("RLIMIT_AS", "RLIMIT_DATA"):
+        soft, _hard = resource.getrlimit(getattr(resource, name))
+        if soft != resource.RLIM_INFINITY:
+            return "%d bytes (%s)" % (soft, name)
+    return None
 
 
 class AllocFail:
@@ -82,7 +96,9 @@ class AllocFail:
             if address is not None:
                 self.ranges.append((address, image.symbol_end(address) or address + 1))
         if not self.ranges:
-            raise RuntimeError("has no operator new of its own to count")
+            import guest
+            raise guest.Stop("has no operator new of its own, whose calls --alloc-fail "
+                             "counts")
 
     def install(self, cpu):
         import engine
@@ -156,6 +172,12 @@ def main(argv):
         _say("macos_run: %s is not a program this runner loads: %s" % (name, error))
         return EXIT_STOP
 
+    limit = address_space_limit()
+    if limit is not None:
+        _say("macos_run: %s cannot be emulated under a limit of %s on its address space"
+             % (name, limit))
+        return EXIT_STOP
+
     env_map = {}
     for item in environment:
         key, sep, value = item.partition(b"=")
@@ -166,7 +188,7 @@ def main(argv):
         guest = guest_module.Guest(image, program, guest_argv, environment)
         fail = AllocFail(env_map, image) if alloc_fail else None
         system = libsystem.LibSystem(guest, fail)
-        unwinder = unwind.Unwinder(guest, macho.UnwindTable(image), image)
+        unwinder = unwind.Unwinder(guest, image)
         implementations = dict(system.implementations)
         implementations.update(unwinder.implementations())
         for refused, why in system.refusals.items():

@@ -9,8 +9,8 @@ that led into the callee, rip that return address.
 
 import struct
 
-import engine
 import guest as guest_module
+import macho
 from guest import Jump, Stop
 
 # <mach-o/compact_unwind_encoding.h>
@@ -91,13 +91,20 @@ def frameless_registers(count, permutation):
 
 
 class Unwinder:
-    def __init__(self, guest, table, macho):
+    def __init__(self, guest, macho_image):
         self.guest = guest
         self.cpu = guest.cpu
-        self.table = table
-        self.macho = macho
+        self.macho = macho_image
+        self._table = None
         self.contexts = {}  # guest context address -> frame
         self._free_contexts = []
+
+    @property
+    def table(self):
+        """The compact unwind table, read at the first throw."""
+        if self._table is None:
+            self._table = macho.UnwindTable(self.macho)
+        return self._table
 
     def implementations(self):
         return {

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
-#include "gradient/colorWords.h"
+#include "gradient/coloredRuns.h"
 #include "internal/color/hex.h"
 #include "internal/styles/styles.h"
 #include "internal/sys/write.h"
@@ -35,25 +36,32 @@ std::string Gradient::Apply(std::string_view text) const {
 void Gradient::Print(std::string_view text) const {
   // The banner path reports nothing, so the failure makes no message; a
   // closed pipe still ends the process through SIGPIPE inside the write.
-  // Without style words the fast path's bytes are written from where it
-  // made them.
-  const std::optional<double> diff = stepFor(text);
-  if (!diff) {
-    (void)sys::WriteAll(sys::kStdout, text);
-  } else if (styles.empty()) {
-    (void)sys::WriteAll(sys::kStdout, colorWords(text, gradient, *diff).view());
-  } else {
-    (void)sys::WriteAll(sys::kStdout,
-                        applyStyleTexts(text, gradient, styles, *diff));
-  }
+  (void)sys::WriteAll(sys::kStdout, colorText(text, gradient, styles).view());
 }
 
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles) {
+  ColoredText colored = colorText(s, grad, styles);
+  if (colored.way == ColoredText::Way::kStyled) {
+    return std::move(colored.styled);
+  }
+  return std::string(colored.view());
+}
+
+ColoredText colorText(std::string_view s, const color::LinearGradient& grad,
+                      const std::vector<std::string>& styles) {
+  ColoredText colored;
   const std::optional<double> diff = stepFor(s);
-  if (!diff) return std::string(s);
-  if (styles.empty()) return applyColorWords(s, grad, *diff);
-  return applyStyleTexts(s, grad, styles, *diff);
+  if (!diff) {
+    colored.asItIs = s;
+  } else if (styles.empty()) {
+    colored.way = ColoredText::Way::kRuns;
+    colored.runs = coloredRuns(s, grad, *diff);
+  } else {
+    colored.way = ColoredText::Way::kStyled;
+    colored.styled = applyStyleTexts(s, grad, styles, *diff);
+  }
+  return colored;
 }
 
 std::string applyStyleTexts(std::string_view s,

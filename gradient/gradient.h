@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gradient/coloredRuns.h"
 #include "internal/color/linearGradient.h"
 
 namespace gradient {
@@ -19,8 +20,9 @@ struct Gradient {
   // (applyGradient). Writes only what GetStyles writes for bad style words.
   std::string Apply(std::string_view text) const;
 
-  // Writes Apply(text) to standard output in one write, adding nothing; a
-  // failed write is ignored.
+  // Writes the bytes Apply(text) returns to standard output in one write,
+  // adding nothing, from where colorText makes them; a failed write is
+  // ignored.
   void Print(std::string_view text) const;
 };
 
@@ -43,9 +45,37 @@ using color::BlendRgb;
 // character, where max is the number of bytes of `s` other than spaces, less
 // one; with max <= 0, returns `s` unchanged. A byte that does not start a
 // well-formed UTF-8 sequence is one character U+FFFD. Without style words it
-// takes the fast path of gradient/colorWords.h, which gives the same bytes.
+// takes the fast path of gradient/coloredRuns.h, which gives the same bytes.
 std::string applyGradient(std::string_view s, const color::LinearGradient& grad,
                           const std::vector<std::string>& styles);
+
+// The bytes applyGradient returns, where one of its three ways made them:
+// `s` left as it is, the fast path's buffer or the general path's string.
+// Print writes them from there without a copy. `asItIs` is a view of `s`,
+// which the result must not outlive.
+struct ColoredText {
+  std::string_view asItIs;
+  ColoredBytes runs;
+  std::string styled;
+  enum class Way { kAsItIs, kRuns, kStyled } way = Way::kAsItIs;
+
+  std::string_view view() const {
+    switch (way) {
+      case Way::kRuns:
+        return runs.view();
+      case Way::kStyled:
+        return styled;
+      case Way::kAsItIs:
+        break;
+    }
+    return asItIs;
+  }
+};
+
+// Colours `s` as applyGradient does, choosing its way: the one place that
+// chooses. Writes only what GetStyles writes for bad style words.
+ColoredText colorText(std::string_view s, const color::LinearGradient& grad,
+                      const std::vector<std::string>& styles);
 
 // The general path of applyGradient, for the step `diff` from one
 // character's position to the next (positions start at 0): every

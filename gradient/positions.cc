@@ -18,6 +18,10 @@ Walk StepUpTo(Walk w, double diff, double limit, std::size_t last) {
   constexpr std::size_t kAddedFirst = 16;
   for (std::size_t added = 0; w.count < last && w.t <= limit; ++added) {
     const double t = w.t;
+    // t >= diff: the sum is at most 2t, so that (t + diff) - t is exact.
+    // t >= 2^-900: t is a normal double, whose exponent bits give its
+    // binade (a subnormal's give 0), and so is the unit 2^(e-52), so that
+    // dividing by it is exact; any bound from 2^-970 on would do.
     if (added >= kAddedFirst && t >= diff && t >= 0x1p-900) {
       const double low = std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) &
                                                0x7FF0000000000000);
@@ -25,6 +29,12 @@ Walk StepUpTo(Walk w, double diff, double limit, std::size_t last) {
       if (units - static_cast<double>(static_cast<std::uint64_t>(units)) !=
           0.5) {
         const double step = (t + diff) - t;  // exact: the sum is at most 2t
+        // Two steps short of 2 * low: the quotient, below 2^52, is within
+        // a quarter of the true one, and the exact value of a sum lies
+        // within half a unit of the double it rounds to. Two steps keep
+        // the exact value of every sum more than half a unit below 2 * low,
+        // past which it would round up out of the binade; one step short
+        // would not, where the step is one unit.
         const double steps =
             std::min({(limit - t) / step + 1, (2 * low - t) / step - 2,
                       static_cast<double>(last - w.count)});

@@ -4,49 +4,63 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
 
 namespace sys {
 
-namespace {
+void ReserveBuffer(std::string& buffer, std::size_t size) {
+  buffer.reserve(size);
+}
 
-// Asks for large pages for the `size` bytes at `data`, where the system has
-// them.
-void adviseLargePages([[maybe_unused]] char* data,
-                      [[maybe_unused]] std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  // Only Linux has this advice. Below one large page there is nothing to
-  // gain, and small texts are left without the extra system call.
-  constexpr std::size_t kLargePage = std::size_t{2} << 20;
-  if (size < kLargePage) return;
+// Memory from operator new, as every other allocation of the program, so
+// that one place sees them all (the tests' failing allocator does).
+Buffer::Buffer(std::size_t size)
+    : data_(static_cast<char*>(::operator new(size))), size_(size) {}
+
+Buffer::Buffer(Buffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
+
+Buffer& Buffer::operator=(Buffer&& other) noexcept {
+  if (this != &other) {
+    ::operator delete(data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+Buffer::~Buffer() { ::operator delete(data_); }
+
+void Buffer::Prefault([[maybe_unused]] std::size_t size) const {
+#ifdef MADV_POPULATE_WRITE
+  // Below a megabyte the call costs more than the faults it saves.
+  constexpr std::size_t kWorthIt = std::size_t{1} << 20;
+  if (size < kWorthIt) return;
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pageSize <= 0) return;
   const std::uintptr_t page = static_cast<std::uintptr_t>(pageSize);
-  // The advice takes whole pages; the part of a page that the allocator
-  // shares with other data is left as it is.
-  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data);
+  // Whole pages only; a page that the allocator shares with other data is
+  // left as it is.
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(data_);
   const std::uintptr_t begin = (address + page - 1) & ~(page - 1);
   const std::uintptr_t end = (address + size) & ~(page - 1);
-  // Advice only: a kernel that refuses it leaves the buffer as it was.
+  // Advice only: where it fails the pages are mapped as they are written.
   if (begin < end) {
-    (void)::madvise(data + (begin - address), end - begin, MADV_HUGEPAGE);
+    (void)::madvise(data_ + (begin - address), end - begin,
+                    MADV_POPULATE_WRITE);
   }
 #endif
 }
 
-}  // namespace
-
-void ReserveBuffer(std::string& buffer, std::size_t size) {
-  buffer.reserve(size);
-  adviseLargePages(buffer.data() + buffer.size(),
-                   buffer.capacity() - buffer.size());
-}
-
-std::unique_ptr<char[]> NewBuffer(std::size_t size) {
-  // new char[] leaves the bytes as they are, where make_unique would fill
-  // them with zeros.
-  std::unique_ptr<char[]> buffer(new char[size]);
-  adviseLargePages(buffer.get(), size);
-  return buffer;
+void Buffer::Grow(std::size_t size, std::size_t used) {
+  char* const grown = static_cast<char*>(::operator new(size));
+  if (used > 0) std::memcpy(grown, data_, used);
+  ::operator delete(data_);
+  data_ = grown;
+  size_ = size;
 }
 
 }  // namespace sys

@@ -1,7 +1,7 @@
 // The fast path of applyGradient against the general one: both must
 // give the same bytes for every text, gradient and step.
 
-#include "gradient/colorWords.h"
+#include "gradient/coloredRuns.h"
 
 #include <cstdint>
 #include <limits>
@@ -110,11 +110,11 @@ void expectSamePaths(const std::string& text,
                      std::size_t g, double diff) {
   SCOPED_TRACE(testing::Message() << "gradient " << g << ", step " << diff
                                   << ", text of " << text.size() << " bytes");
-  ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
+  ASSERT_EQ(gradient::applyColoredRuns(text, grads[g], diff),
             gradient::applyStyleTexts(text, grads[g], {}, diff));
 }
 
-TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnRandomTexts) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<std::size_t> length(0, 300);
   const std::vector<color::LinearGradient> grads = gradients();
@@ -128,7 +128,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnRandomTexts) {
   }
 }
 
-TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnSpecialTexts) {
   const std::string specials[] = {
       "",
       " ",
@@ -165,7 +165,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnSpecialTexts) {
 // just past the stop the colours from just before it recur: a search for how
 // far a colour reaches that looked past the stop would find its bytes again
 // there and skip the white between.
-TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnLongTexts) {
   std::mt19937_64 random(7);
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
                                          built({"black", "white"}),
@@ -188,24 +188,16 @@ TEST(ApplyColorWords, MatchesTheGeneralPathOnLongTexts) {
 // either side of it, at steps that land positions exactly on a stop or on
 // the value where a byte turns, and at steps whose sums round as ties; over
 // texts long enough for many runs and for positions past 1.
-TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
   const color::LinearGradient grads[] = {built({"cyan", "blue", "purple"}),
                                          built({"black", "white"})};
   const double threshold = 0.5 / 510;
-  const double steps[] = {threshold,
-                          threshold * (1 + 1e-15),
-                          threshold * (1 - 1e-15),
-                          1.0 / 1020,
-                          1.0 / 1019,
-                          1.0 / 1021,
-                          1.0 / 2048,
-                          1.0 / 255,
-                          0.5 / 255 / 4,
-                          1.0 / 510,
-                          // Sums that fall exactly between two doubles, from
-                          // 1/4 and from 1/2 on, where the steps alternate.
-                          0x1p-10 + 0x1p-55,
-                          0x1p-10 + 0x1p-54};
+  const double steps[] = {
+      threshold, threshold * (1 + 1e-15), threshold * (1 - 1e-15), 1.0 / 1020,
+      1.0 / 1019, 1.0 / 1021, 1.0 / 2048, 1.0 / 255, 0.5 / 255 / 4, 1.0 / 510,
+      // Sums that fall exactly between two doubles, from
+      // 1/4 and from 1/2 on, where the steps alternate.
+      0x1p-10 + 0x1p-55, 0x1p-10 + 0x1p-54};
   std::mt19937_64 random(25);
   for (const std::size_t pieces : {600, 3000}) {
     const std::string text = randomText(random, pieces);
@@ -214,9 +206,9 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
       for (const double diff : steps) {
         SCOPED_TRACE(testing::Message() << "gradient " << g << ", step " << diff
                                         << ", " << pieces);
-        ASSERT_EQ(gradient::applyColorWords(text, grads[g], diff),
+        ASSERT_EQ(gradient::applyColoredRuns(text, grads[g], diff),
                   gradient::applyStyleTexts(text, grads[g], {}, diff));
-        ASSERT_EQ(gradient::applyColorWords(ascii, grads[g], diff),
+        ASSERT_EQ(gradient::applyColoredRuns(ascii, grads[g], diff),
                   gradient::applyStyleTexts(ascii, grads[g], {}, diff));
       }
     }
@@ -229,7 +221,7 @@ TEST(ApplyColorWords, MatchesTheGeneralPathWhereTheSearchStartsAndRunsEnd) {
 // sizes an allocator rounds to), and a byte either side of it, are compared
 // too. Turning a one-byte character into a
 // two-byte one keeps every colour and adds one byte, which hits each size.
-TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
+TEST(ApplyColoredRuns, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
   const color::LinearGradient grad = built({"cyan", "blue", "purple"});
   for (const std::size_t power :
        {std::size_t{1} << 10, std::size_t{1} << 12, std::size_t{1} << 16}) {
@@ -260,8 +252,61 @@ TEST(ApplyColorWords, MatchesTheGeneralPathAtOutputSizesOfPowersOfTwo) {
       const std::string general =
           gradient::applyStyleTexts(text, grad, {}, 1.0 / 4000);
       ASSERT_EQ(general.size(), want);
-      ASSERT_EQ(gradient::applyColorWords(text, grad, 1.0 / 4000), general);
+      ASSERT_EQ(gradient::applyColoredRuns(text, grad, 1.0 / 4000), general);
     }
+  }
+}
+
+// Bad bytes in an otherwise well-formed banner: the output grows past what a
+// count of lead bytes promises (U+FFFD is longer than the byte it stands
+// for, and a stray continuation byte is a character of its own that shifts
+// every colour after it), at the start, at the end and all through the text,
+// with few of them and with many.
+TEST(ApplyColoredRuns, MatchesTheGeneralPathOnBannersWithBadBytes) {
+  const color::LinearGradient grad = built({"cyan", "blue", "purple"});
+  std::string banner;
+  while (banner.size() < 6000) {
+    banner += "\xe2\x96\x88\xe2\x96\x88  \xe2\x95\x94\xe2\x95\x90 ab\n";
+  }
+  // Every cut inside the multi-byte characters of a few kinds, at the end
+  // and at the start.
+  const std::string_view characters[] = {
+      "\xe2\x96\x88", "\xc3\xa9",     "\xf0\x9f\x98\x80",
+      "\xe0\xa4\x85", "\xed\x9f\xbf", "\xf4\x8f\xbf\xbf"};
+  std::vector<std::string> texts;
+  for (const std::string_view c : characters) {
+    for (std::size_t cut = 1; cut < c.size(); ++cut) {
+      texts.push_back(banner + std::string(c.substr(0, cut)));
+      texts.push_back(std::string(c.substr(cut)) + banner);
+      texts.push_back(banner.substr(0, 3000) + std::string(c.substr(0, cut)) +
+                      banner.substr(3000));
+    }
+  }
+  // One bad byte of each kind every `every` bytes, in place of a byte of
+  // the banner: bytes F5 to FF, C0 and C1, stray continuation bytes, and
+  // the first bytes of overlongs, surrogates and sequences above U+10FFFF.
+  const std::string_view bad[] = {
+      "\xf5",     "\xff",     "\xc0",     "\xc1\xbf", "\x80",
+      "\xbf\xbf", "\xe0\x80", "\xed\xa0", "\xf0\x8f", "\xf4\x90"};
+  for (const std::string_view b : bad) {
+    for (const std::size_t every : {7, 1000}) {
+      std::string text = banner;
+      for (std::size_t at = 0; at + b.size() <= text.size(); at += every) {
+        text.replace(at, b.size(), b);
+      }
+      texts.push_back(std::move(text));
+    }
+  }
+  // Latin-1 throughout: letters above 7F alone, before ASCII.
+  std::string latin1;
+  while (latin1.size() < 6000)
+    latin1 +=
+        "K\xf8"
+        "benhavn \xe9t\xe9 \xdb\xdb\xdb\n";
+  texts.push_back(latin1);
+  for (const std::string& text : texts) {
+    const double diff = 1.0 / static_cast<double>(text.size());
+    ASSERT_NO_FATAL_FAILURE(expectSamePaths(text, {grad}, 0, diff));
   }
 }
 

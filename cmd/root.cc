@@ -60,10 +60,26 @@ void releaseReserveAndThrow() {
   throw std::bad_alloc();
 }
 
-// Sets the reserve aside and installs the new-handler that releases it;
-// returns false, with nothing installed, when not even the reserve fits.
-bool protectAgainstOutOfMemory() {
+#if defined(__ELF__)
+// Where the toolchain orders constructors (ELF), the reserve is set aside
+// before the C++ runtime's own constructors run, ahead of its emergency pool
+// of about 71 KiB: in the first page of the heap, which the allocator's own
+// records take a fault for anyway, rather than in the page after the pool,
+// which a run that allocates nothing more would touch for the reserve alone
+// and one that does touches only further on. Priorities up to 100 belong to
+// the implementation, so 101 is the first.
+[[gnu::constructor(101)]] void setExceptionReserveAside() {
   exceptionReserve = std::malloc(kExceptionReserve);
+}
+#endif
+
+// Sets the reserve aside, unless that was done at start-up, and installs the
+// new-handler that releases it; returns false, with nothing installed, when
+// not even the reserve fits.
+bool protectAgainstOutOfMemory() {
+  if (exceptionReserve == nullptr) {
+    exceptionReserve = std::malloc(kExceptionReserve);
+  }
   if (exceptionReserve == nullptr) return false;
   std::set_new_handler(releaseReserveAndThrow);
   return true;

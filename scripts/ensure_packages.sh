@@ -217,6 +217,14 @@ ensure_test_packages() {
   while read -r name kind debian brew; do
     [ -z "$name" ] && continue
     test_need_present "$name" "$kind" "$debian" && continue
+    # A program is looked for on PATH, as CMake and the tests look for it:
+    # one installed elsewhere counts as missing, and installing its package
+    # again would change nothing.
+    if [ "$kind" = command ] && [ "$installer" = apt ] &&
+      [ -z "$(missing_packages "$debian")" ]; then
+      missing+=("$name (its Debian package $debian is installed, but $name is not on PATH)")
+      continue
+    fi
     missing+=("$name (Debian: $debian, Homebrew: $brew)")
     case $installer in
       apt) to_install+=("$debian") ;;

@@ -39,6 +39,13 @@ if [ ! -x "$zig" ] || [ ! -f "$installed" ] ||
   [ "$tools/package-lock.json" -nt "$installed" ]; then
   needs_zig=yes
 fi
+# A node_modules that is a link to an install kept elsewhere (a worktree
+# sharing another checkout's) is used as it is: npm ci would empty what the
+# link points to before it replaced the link with a directory of its own.
+if [ "$needs_zig" = yes ] && [ -L "$tools/node_modules" ]; then
+  [ -x "$zig" ] || fail "$tools/node_modules links to $(readlink "$tools/node_modules"), which holds no zig: install it there, or remove the link"
+  needs_zig=no
+fi
 missing=()
 for tool in cmake ninja file npm; do
   [ "$tool" = npm ] && [ "$needs_zig" = no ] && continue

@@ -21,13 +21,114 @@
 # last lines name each skip with its reason ("skipped NAME: REASON") and
 # each failure, and the closing line counts every test:
 # "N passed, N failed, N skipped".
+#
+# It reports as it goes: each step's start and end with the time since the
+# run began ("test.sh [1:05] build clang: passed in 52 s"), the macOS
+# build's own lines (npm ci's among them), and, while steps run, a line at
+# least every 20 seconds naming each with how long it has run and how far
+# its log has come ("[57/98]" from a build, "61/160" from ctest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+started=$SECONDS
+logs=$root/build/logs
+rm -rf "$logs"
+mkdir -p "$logs"
+# One file for each step that is running, its name and log in it: the
+# steps run in background jobs, and the heartbeat reads what they left.
+running=$logs/running
+mkdir -p "$running"
+
+# say TEXT: a line of the report, with the time since the run began.
+say() {
+  local t=$((SECONDS - started))
+  printf 'test.sh [%d:%02d] %s\n' $((t / 60)) $((t % 60)) "$*"
+}
+
+# step_start NAME [LOG]: says that the step NAME starts, its output in LOG,
+# and records it for the heartbeat.
+step_start() {
+  say "$1: started${2:+ (log: ${2#"$root"/})}"
+  printf '%s\n%s\n%s\n' "$1" "$SECONDS" "${2-}" >"$running/${1//[^A-Za-z0-9]/_}"
+}
+
+# step_end NAME STATUS: says how the step NAME ended and how long it took.
+step_end() {
+  local file=$running/${1//[^A-Za-z0-9]/_} since=$SECONDS outcome
+  [ -f "$file" ] && since=$(sed -n 2p "$file")
+  rm -f "$file"
+  case $2 in
+    0) outcome=passed ;;
+    77) outcome=skipped ;;
+    *) outcome="FAILED (status $2)" ;;
+  esac
+  say "$1: $outcome in $((SECONDS - since)) s"
+}
+
+# step NAME LOG COMMAND...: runs COMMAND as the step NAME, its output into
+# LOG, and returns its status.
+step() {
+  local name=$1 log=$2 status=0
+  shift 2
+  step_start "$name" "$log"
+  "$@" >"$log" 2>&1 || status=$?
+  step_end "$name" "$status"
+  return "$status"
+}
+
+# How far the log LOG has come: its last line, where ninja's "[N/M]" leads
+# it; ctest's last "N/M Test" among the "Start" lines; else its last line,
+# cut to 50 bytes.
+progress_of() {
+  local last counted
+  [ -n "$1" ] && [ -s "$1" ] || return 0
+  last=$(tail -n 1 "$1" | tr -d '\r')
+  if [[ $last =~ ^\[([0-9]+/[0-9]+)\] ]]; then
+    printf '[%s]' "${BASH_REMATCH[1]}"
+    return
+  fi
+  counted=$(tail -n 40 "$1" | sed -nE 's/^ *([0-9]+\/[0-9]+) Test .*/\1/p' |
+    tail -n 1)
+  if [[ -n $counted ]]; then
+    printf '%s' "$counted"
+  else
+    printf '%s' "${last:0:50}"
+  fi
+}
+
+# Every 20 seconds, one line naming the steps that are still running.
+heartbeat() {
+  local file name since log items progress
+  while sleep 20; do
+    items=""
+    for file in "$running"/*; do
+      [ -f "$file" ] || continue
+      { read -r name && read -r since && read -r log; } <"$file" || continue
+      progress=$(progress_of "$log")
+      items+="${items:+; }$name $((SECONDS - since)) s${progress:+, $progress}"
+    done
+    [ -n "$items" ] && say "still running: $items"
+  done
+}
+heartbeat &
+heartbeat_pid=$!
+
+# The temporary files of every step go to a directory of the run's own,
+# open to all as /tmp is (the install test runs a step as another user):
+# whatever a step leaves behind is found there at the end, apart from what
+# other users of the machine put into /tmp meanwhile.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kavrolin-test.XXXXXX")
+chmod 1777 "$scratch"
+export TMPDIR=$scratch
+trap 'kill "$heartbeat_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 # shellcheck source=scripts/ensure_packages.sh
 source scripts/ensure_packages.sh
+# Its lines, apt-get's among them, go to the terminal: they show how far it
+# has come. It runs in this shell, since it may extend PATH.
+step_start "the tools the tests need"
 ensure_test_packages
+step_end "the tools the tests need" 0
 
 # ctest's jobs: the processors this process may run on (nproc follows the
 # affinity mask of taskset and cgroups; getconf counts every processor).
@@ -36,9 +137,6 @@ jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 # its own (scripts/check_timeouts.cmake checks that), so this only catches one
 # that slipped through.
 ctest_timeout=300
-logs=$root/build/logs
-rm -rf "$logs"
-mkdir -p "$logs"
 
 passed=0
 failed=0
@@ -94,16 +192,25 @@ fi
 # are registered as skipped tests; the shell tests skip themselves where
 # their tool is missing.
 build() {
-  cmake --preset "$1" -DKAVROLIN_SKIP_MISSING_TEST_TOOLS=ON \
-    >"$logs/$1.log" 2>&1 &&
-    cmake --build --preset "$1" >>"$logs/$1.log" 2>&1
+  local status=0
+  step_start "build $1" "$logs/$1.log"
+  { cmake --preset "$1" -DKAVROLIN_SKIP_MISSING_TEST_TOOLS=ON &&
+    cmake --build --preset "$1"; } >"$logs/$1.log" 2>&1 || status=$?
+  step_end "build $1" "$status"
+  return "$status"
+}
+
+# check_timeouts: checks that every test of the dev build has a time limit.
+check_timeouts() {
+  ctest --preset dev --show-only=json-v1 >"$logs/tests.json" &&
+    cmake -DTESTS="$logs/tests.json" -P scripts/check_timeouts.cmake
 }
 
 # test_preset PRESET: runs the preset's tests in parallel, its log in
 # build/logs.
 test_preset() {
-  ctest --preset "$1" -j "$jobs" --timeout "$ctest_timeout" \
-    >"$logs/$1.test.log" 2>&1
+  step "tests of $1" "$logs/$1.test.log" \
+    ctest --preset "$1" -j "$jobs" --timeout "$ctest_timeout"
 }
 
 # skip_reasons LASTTEST_LOG: prints "NAME<tab>REASON" for every test whose
@@ -189,7 +296,35 @@ suite() {
   esac
 }
 
-started=$SECONDS
+# The macOS build, its log in build/logs/macos.log; its own report lines
+# (which say when npm ci installs zig and what it built) go to the terminal
+# too. Its status is the script's.
+macos_build() {
+  local line status npm=no
+  step_start "the macOS build" "$logs/macos.log"
+  : >"$logs/macos.log"
+  # npm's own lines, between the script's line that starts npm ci and its
+  # next one, are shown too.
+  { status=0
+    bash scripts/macos_build.sh 2>&1 || status=$?
+    echo "$status" >"$logs/macos.status"; } |
+    while IFS= read -r line; do
+      printf '%s\n' "$line" >>"$logs/macos.log"
+      case $line in
+        "macos_build.sh: "*)
+          say "the macOS build: ${line#macos_build.sh: }"
+          npm=no
+          if [[ $line == *"npm ci"* ]]; then npm=yes; fi
+          ;;
+        "") ;;
+        *) if [ "$npm" = yes ]; then say "the macOS build: npm: $line"; fi ;;
+      esac
+    done
+  status=$(cat "$logs/macos.status")
+  step_end "the macOS build" "$status"
+  return "$status"
+}
+
 declare -A pids
 for preset in "${presets[@]}"; do
   build "$preset" &
@@ -197,17 +332,16 @@ for preset in "${presets[@]}"; do
 done
 if [ "$fuzz" = yes ]; then
   # Builds the fuzz targets and runs them side by side; any finding fails.
-  bash fuzz/run.sh >"$logs/fuzz.log" 2>&1 &
+  step "the fuzz targets" "$logs/fuzz.log" bash fuzz/run.sh &
   fuzz_pid=$!
 fi
-bash scripts/macos_build.sh >"$logs/macos.log" 2>&1 &
+macos_build &
 macos_pid=$!
 
 test_pids=()
 test_names=()
 for preset in "${presets[@]}"; do
   if wait "${pids[$preset]}"; then
-    echo "test.sh: build $preset passed"
     [[ $preset == release-werror || $preset == macos-run ]] && continue
     if [[ $preset == dev ]]; then
       # The unit and end-to-end tests are what the run stands on: without
@@ -219,9 +353,8 @@ for preset in "${presets[@]}"; do
       fi
       # Every test has a time limit of its own.
       status=0
-      { ctest --preset dev --show-only=json-v1 >"$logs/tests.json" &&
-        cmake -DTESTS="$logs/tests.json" -P scripts/check_timeouts.cmake; } \
-        >"$logs/timeouts.log" 2>&1 || status=$?
+      step "the time limit of every test" "$logs/timeouts.log" \
+        check_timeouts || status=$?
       suite "the time limit of every test" "$status" "$logs/timeouts.log"
     fi
     test_preset "$preset" &
@@ -237,7 +370,7 @@ done
 tidy_build=build/dev
 [[ " ${test_names[*]} " == *" clang "* ]] && tidy_build=build/clang
 if command -v clang-tidy >/dev/null; then
-  bash scripts/clang_tidy.sh "$tidy_build" >"$logs/clang-tidy.log" 2>&1 &
+  step clang-tidy "$logs/clang-tidy.log" bash scripts/clang_tidy.sh "$tidy_build" &
   tidy_pid=$!
 else
   skip "clang-tidy" "clang-tidy not found"
@@ -245,7 +378,7 @@ fi
 
 if command -v shellcheck >/dev/null; then
   status=0
-  bash scripts/shellcheck.sh >"$logs/shellcheck.log" 2>&1 || status=$?
+  step shellcheck "$logs/shellcheck.log" bash scripts/shellcheck.sh || status=$?
   suite "shellcheck" "$status" "$logs/shellcheck.log"
 else
   skip "shellcheck of the shell scripts" "shellcheck not found"
@@ -264,8 +397,8 @@ elif [[ " ${failures[*]} " == *" build macos-run "* ]]; then
   :
 else
   runner_status=0
-  bash scripts/macos_run.sh build/macos/kavrolin --help \
-    >"$logs/macos-run.probe.log" 2>&1 || runner_status=$?
+  step "the macOS runner's first run" "$logs/macos-run.probe.log" \
+    bash scripts/macos_run.sh build/macos/kavrolin --help || runner_status=$?
   if ((runner_status == 77)); then
     skip "the macos-run configuration" \
       "$(sed -n 's/^macos_run\.sh: //p' "$logs/macos-run.probe.log" | head -n 1)"
@@ -304,7 +437,19 @@ if [ "$fuzz" = yes ]; then
   fi
 fi
 
-echo "test.sh: finished in $((SECONDS - started)) s"
+# Nothing may be left in the temporary directory: one test.
+left=$(cd "$scratch" && ls -A)
+if [ -z "$left" ]; then
+  passed=$((passed + 1))
+else
+  say "left in the temporary directory ($scratch):"
+  printf '%s\n' "$left" | sed 's/^/  /'
+  failures+=("files left in the temporary directory")
+  failed=$((failed + 1))
+fi
+
+kill "$heartbeat_pid" 2>/dev/null || true
+say "finished in $((SECONDS - started)) s"
 # One line for each skip that the closing line counts, and one for each
 # failure.
 for entry in "${skips[@]}"; do

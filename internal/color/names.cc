@@ -9,12 +9,18 @@ namespace color {
 
 namespace {
 
-// A colour keyword and its red, green and blue bytes.
+// A colour keyword and its red, green and blue bytes. The keyword is held in
+// the entry itself rather than pointed to: a table of pointers in a
+// position-independent program takes a relocation per entry at every start,
+// and the loader writes the pages that hold them; held so, the table is
+// plain read-only data. The longest keyword has 20 letters.
 struct NamedColor {
-  std::string_view name;
+  char keyword[21];
   std::uint8_t red;
   std::uint8_t green;
   std::uint8_t blue;
+
+  constexpr std::string_view name() const { return keyword; }
 };
 
 // The 148 CSS colour keywords, in lower case. Sorted by name, so that a lookup
@@ -172,7 +178,7 @@ constexpr NamedColor kNamedColors[] = {
 
 constexpr bool isSortedAndUnique() {
   for (size_t k = 1; k < std::size(kNamedColors); ++k) {
-    if (!(kNamedColors[k - 1].name < kNamedColors[k].name)) return false;
+    if (!(kNamedColors[k - 1].name() < kNamedColors[k].name())) return false;
   }
   return true;
 }
@@ -183,7 +189,7 @@ static_assert(isSortedAndUnique());
 constexpr size_t longestName() {
   size_t longest = 0;
   for (const NamedColor& entry : kNamedColors) {
-    longest = std::max(longest, entry.name.size());
+    longest = std::max(longest, entry.name().size());
   }
   return longest;
 }
@@ -201,9 +207,9 @@ std::optional<Color> ColorFromName(std::string_view name) {
   const NamedColor* found =
       std::lower_bound(std::begin(kNamedColors), std::end(kNamedColors), key,
                        [](const NamedColor& entry, std::string_view k) {
-                         return entry.name < k;
+                         return entry.name() < k;
                        });
-  if (found == std::end(kNamedColors) || found->name != key) {
+  if (found == std::end(kNamedColors) || found->name() != key) {
     return std::nullopt;
   }
   return Color{found->red / 255.0, found->green / 255.0, found->blue / 255.0};

@@ -53,6 +53,7 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
   constexpr Sink kFull = Sink::kDevFull;
   constexpr Sink kClosed = Sink::kClosed;
   constexpr Sink kBroken = Sink::kBrokenPipe;
+  constexpr Sink kSocket = Sink::kUnconnectedSocket;
   const Args banner = {};
   const Args help = {"--help"};
   const Args shortHelp = {"-h"};
@@ -87,6 +88,8 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       {"help, stdout broken, SIGPIPE ignored", help, kBroken, kCapture, true,
        "", "write /dev/stdout: broken pipe\n", 0},
       {"help, stdout broken", shortHelp, kBroken, kCapture, false, "", "", -1},
+      {"banner, stdout an unconnected socket", banner, kSocket, kCapture, false,
+       "", "", 0},
       // Its output is unaffected by standard error, and a message that
       // cannot be written is dropped.
       {"help, stderr full", help, kCapture, kFull, false, kHelp, "", 0},
@@ -163,6 +166,27 @@ TEST(FailingStreams, GiveTheirMessagesAndStatus) {
       EXPECT_EQ(outcome.status, c.status);
     }
   }
+}
+
+// A description that comes from the C library, not from the program's own
+// texts, reads in lower case too, in the words of the program's C library:
+// the help text written to a socket that was never connected.
+TEST(FailingStreams, GiveTheCLibrarysDescriptionInLowerCase) {
+#if defined(__APPLE__) || defined(KAVROLIN_UNDER_RUNNER)
+  const std::string description = "socket is not connected";
+#elif defined(__GLIBC__)
+  const std::string description = "transport endpoint is not connected";
+#else
+  GTEST_SKIP() << "the C library's text for ENOTCONN is not known here";
+  const std::string description;
+#endif
+  testsupport::ScratchDir dir;
+  e2e::Run run = e2e::RunOf({"--help"}, dir.path());
+  run.out = Sink::kUnconnectedSocket;
+  const e2e::Outcome outcome = e2e::RunKavrolin(run);
+  EXPECT_EQ(outcome.err, "write /dev/stdout: " + description + "\n");
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.status, 0);
 }
 
 // With standard output closed, opening the debug file may hand it descriptor

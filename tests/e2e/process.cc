@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -87,6 +88,10 @@ StreamEnds openStream(Sink sink) {
       if (ends.child < 0) ADD_FAILURE() << "open " << slavePath;
       break;
     }
+    case Sink::kUnconnectedSocket:
+      ends.child = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (ends.child < 0) ADD_FAILURE() << "socket: " << strerror(errno);
+      break;
     case Sink::kDevFull:
     case Sink::kClosed:
       break;

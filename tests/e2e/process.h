@@ -23,6 +23,9 @@ enum class Sink {
   // The slave side of a pseudo-terminal in raw mode, so that the bytes pass
   // unchanged, and in non-blocking mode; the test reads the master side.
   kNonBlockingPty,
+  // A stream socket that was never connected: every write fails with
+  // ENOTCONN, a description that comes from the C library.
+  kUnconnectedSocket,
 };
 
 struct Run {

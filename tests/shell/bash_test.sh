@@ -36,10 +36,22 @@ trap 'rm -rf "$tmp"' EXIT
 # and find kavrolin only in $tmp/bin: never an installed one.
 sh "$here/tools_path.sh" "$tmp/tools" cat ln mkdir rm sed sort tr || exit 1
 export PATH="$tmp/bin:$tmp/tools"
-mkdir "$tmp/bin" "$tmp/work" "$tmp/work/beta"
+mkdir "$tmp/bin" "$tmp/work" "$tmp/work/beta" "$tmp/home" "$tmp/home/bin"
 : >"$tmp/work/alpha.txt"
 : >"$tmp/work/alps.log"
 ln -s "$program" "$tmp/bin/kavrolin"
+export HOME=$tmp/home
+if [[ $table == directives ]]; then
+  # For the filters by extension and by directory: a name that ends in an
+  # extension without its dot, and a directory whose name reads as a flag.
+  mkdir "$tmp/work/-dir"
+  : >"$tmp/work/foo.txt"
+  : >"$tmp/work/footxt"
+else
+  # The program typed as a path: ~/bin/kavrolin and ./kavrolin.
+  ln -s "$program" "$tmp/home/bin/kavrolin"
+  ln -s "$program" "$tmp/work/kavrolin"
+fi
 export KAVROLIN_TEST_LOG="$tmp/log" KAVROLIN_TEST_ANSWER="$tmp/answer"
 unset BASH_COMP_DEBUG_FILE
 cd "$tmp/work" || exit 1
@@ -213,20 +225,39 @@ directive_rows=(
   'b\na\nc\n:36|kavrolin |b a c|[__completeNoDesc][]'
   'b\na\nc\n:4|kavrolin |a b c|[__completeNoDesc][]'
   'alpha.txt\n:1|kavrolin al||[__completeNoDesc][al]'
-  'log\n:8|kavrolin |alps.log beta/|[__completeNoDesc][]'
-  ':8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
-  ':16|kavrolin |beta/|[__completeNoDesc][]'
+  'log\n:8|kavrolin |-dir/ alps.log beta/|[__completeNoDesc][]'
+  'txt\nlog\n:8|kavrolin |-dir/ alpha.txt alps.log beta/ foo.txt|[__completeNoDesc][]'
+  'txt\n:8|kavrolin foo|foo.txt|[__completeNoDesc][foo]'
+  'log\n:8|kavrolin -|-dir/|[__completeNoDesc][-]'
+  ':8|kavrolin |-dir/ alpha.txt alps.log beta/ foo.txt footxt|[__completeNoDesc][]'
+  ':16|kavrolin |-dir/ beta/|[__completeNoDesc][]'
+  ':16|kavrolin -d|-dir/|[__completeNoDesc][-d]'
   ':0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__completeNoDesc][--toggle=al]'
   '\n:0|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
-  '\n:8|kavrolin |alpha.txt alps.log beta/|[__completeNoDesc][]'
-  'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__completeNoDesc][--out=]'
-  ':16|kavrolin --dir=|--dir=beta/|[__completeNoDesc][--dir=]'
+  '\n:8|kavrolin |-dir/ alpha.txt alps.log beta/ foo.txt footxt|[__completeNoDesc][]'
+  'log\n:8|kavrolin --out=|--out=-dir/ --out=alps.log --out=beta/|[__completeNoDesc][--out=]'
+  ':16|kavrolin --dir=|--dir=-dir/ --dir=beta/|[__completeNoDesc][--dir=]'
   'zip\n:8|kavrolin al||[__completeNoDesc][al]'
   ':16|kavrolin al||[__completeNoDesc][al]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__completeNoDesc][-]'
   'a line without a directive\n|kavrolin al||[__completeNoDesc][al]'
   '|kavrolin al||[__completeNoDesc][al]'
+  # A directive line that is no number is no directive.
+  'alpha.txt\n:|kavrolin al||[__completeNoDesc][al]'
+  'alpha.txt\n:1x|kavrolin al||[__completeNoDesc][al]'
+  'alpha.txt\n:-4|kavrolin al||[__completeNoDesc][al]'
+  # No blank and no order kept where there is no candidate: the file names
+  # offered instead are sorted and get their blank.
+  ':34|kavrolin al|alpha.txt alps.log|[__completeNoDesc][al]'
+  # A candidate that does not begin with the text left on the line before
+  # the replaced part is no completion of it.
+  '--other=true\n--toggle=true\n:4|kavrolin --toggle=t|--toggle=true|[__completeNoDesc][--toggle=t]'
+  '--other=true\n:4|kavrolin --toggle=t||[__completeNoDesc][--toggle=t]'
+  # Candidates go in quoted as the shell reads them, unless the word
+  # opens a quote of its own.
+  'a b*c\n:4|kavrolin a|a\ b\*c|[__completeNoDesc][a]'
+  'a b*c\n:4|kavrolin "a|a b*c|[__completeNoDesc][a]'
   # The cursor before the end of the line: only the text before it is sent.
   '--toggle\n:4|kavrolin --tog^ alpha.txt|--toggle|[__completeNoDesc][--tog]'
   '--toggle\n:4|kavrolin --tog^gle -t|--toggle|[__completeNoDesc][--tog]'
@@ -245,6 +276,17 @@ run_directives() {
     check "'$typed' answered with '$answer'" "$want" "$got"
     check "'$typed' sends" "$sent" "$(cat "$KAVROLIN_TEST_LOG")"
   done
+  # A line that does not hold the words as bash split them: the words are
+  # sent as bash split them.
+  printf ':4' >"$KAVROLIN_TEST_ANSWER"
+  : >"$KAVROLIN_TEST_LOG"
+  (
+    COMP_WORDS=(kavrolin x -t -) COMP_CWORD=3
+    COMP_LINE='kavrolin y -t -' COMP_POINT=${#COMP_LINE}
+    _kavrolin kavrolin - -t
+  )
+  check "words that the line does not hold are sent" \
+    "[__completeNoDesc][x][-t][-]" "$(cat "$KAVROLIN_TEST_LOG")"
 }
 
 # Stands in for a command-not-found hook such as a distribution installs, which

@@ -26,10 +26,28 @@ if not set -q KAV_FISH_INNER
     # find kavrolin only in $tmp/bin: never an installed one.
     sh (status dirname)/tools_path.sh $tmp/tools cat env fish ln mkdir rm sort touch
     or exit 1
+    # The inner fish is the one on PATH: one that runs this script from
+    # elsewhere cannot stand in for it.
+    if not test -e $tmp/tools/fish
+        echo "SKIP: fish is not on PATH"
+        rm -rf $tmp
+        exit 77
+    end
     set -x PATH $tmp/tools
-    mkdir -p $tmp/bin $tmp/work/beta $tmp/home $tmp/config $tmp/data $tmp/share
+    mkdir -p $tmp/bin $tmp/work/beta $tmp/home/bin $tmp/config $tmp/data $tmp/share
     touch $tmp/work/alpha.txt $tmp/work/alps.log
     ln -s $program $tmp/bin/kavrolin
+    if test $table = directives
+        # For the filters by extension and by directory: a name that ends in
+        # an extension without its dot, and a directory whose name reads as
+        # a flag.
+        mkdir $tmp/work/-dir
+        touch $tmp/work/foo.txt $tmp/work/footxt
+    else
+        # The program typed as a path: ~/bin/kavrolin and ./kavrolin.
+        ln -s $program $tmp/home/bin/kavrolin
+        ln -s $program $tmp/work/kavrolin
+    end
     set -l data_dirs $tmp/share
     test -d $load; and set data_dirs $load
     env KAV_FISH_INNER=$tmp PATH=$tmp/bin:$tmp/tools XDG_DATA_DIRS=$data_dirs \
@@ -140,23 +158,33 @@ else
         '--toggle=true\tTurn it on\n:4|kavrolin --toggle=tr|--toggle=true|[__complete][--toggle=tr]' \
         '--two\n:6|kavrolin --tw|--two --two.|[__complete][--tw]' \
         '--two=\n:6|kavrolin --tw|--two=|[__complete][--tw]' \
+        '--two:\n:6|kavrolin --tw|--two:|[__complete][--tw]' \
+        '--two/\n:6|kavrolin --tw|--two/|[__complete][--tw]' \
+        '--two@\n:6|kavrolin --tw|--two@|[__complete][--tw]' \
         '--two\n:4|kavrolin --tw|--two|[__complete][--tw]' \
         'b\na\nc\n:36|kavrolin |b a c|[__complete][]' \
         'b\na\nc\n:4|kavrolin |a b c|[__complete][]' \
         'alpha.txt\n:1|kavrolin al||[__complete][al]' \
-        'log\n:8|kavrolin |alps.log beta/|[__complete][]' \
-        'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
-        ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
-        ':16|kavrolin |beta/|[__complete][]' \
+        'log\n:8|kavrolin |alps.log beta/ -dir/|[__complete][]' \
+        'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta/ foo.txt -dir/|[__complete][]' \
+        'txt\n:8|kavrolin foo|foo.txt|[__complete][foo]' \
+        'log\n:8|kavrolin -|-dir/|[__complete][-]' \
+        ':8|kavrolin |alpha.txt alps.log beta/ foo.txt footxt -dir/|[__complete][]' \
+        ':16|kavrolin |beta/ -dir/|[__complete][]' \
+        ':16|kavrolin -d|-dir/|[__complete][-d]' \
         ':0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
         ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]' \
         '\n:0|kavrolin al|alpha.txt alps.log|[__complete][al]' \
-        '\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]' \
-        'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]' \
-        ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]' \
+        '\n:8|kavrolin |alpha.txt alps.log beta/ foo.txt footxt -dir/|[__complete][]' \
+        'log\n:8|kavrolin --out=|--out=alps.log --out=beta/ --out=-dir/|[__complete][--out=]' \
+        ':16|kavrolin --dir=|--dir=beta/ --dir=-dir/|[__complete][--dir=]' \
         '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]' \
         'a line without a directive\n|kavrolin al||[__complete][al]' \
-        '|kavrolin al||[__complete][al]'
+        '|kavrolin al||[__complete][al]' \
+        'alpha.txt\n:|kavrolin al||[__complete][al]' \
+        'alpha.txt\n:1x|kavrolin al||[__complete][al]' \
+        'alpha.txt\n:-4|kavrolin al||[__complete][al]' \
+        ':34|kavrolin al|alpha.txt alps.log|[__complete][al]'
     for row in $rows
         set -l field (string split '|' -- $row)
         printf '%s' $field[1] >$KAVROLIN_TEST_ANSWER

@@ -2,14 +2,16 @@
 # Checks the man page as written for an installation: mandoc finds nothing to
 # complain about, every placeholder of the template has been replaced, the
 # title line carries the program's version, its OPTIONS section lists exactly
-# the flags of the program's help text, its EXIT STATUS section gives each
-# kind of run under the status the program returns for it and names no
-# status that no run returns, and fish's own generator of completions from
-# man pages reads exactly those flags from it, each with its description,
-# and nothing else. The checks whose tool is missing (mandoc; fish's
-# generator, which needs fish's data directory and python3) are skipped with
-# a line naming it; the test then exits with status 77 (skipped) unless
-# another check failed.
+# the flags of the program's help text and so does its SYNOPSIS, its EXIT
+# STATUS section gives each kind of run under the status the program returns
+# for it and names no status that no run returns, what it says of the debug
+# file (the mode of a new one, the lines a request with an error appends)
+# and of the banner (no line feed added, the files of FILES) is what the
+# program does, and fish's own generator of completions from man pages reads
+# exactly those flags from it, each with its description, and nothing else.
+# The checks whose tool is missing (mandoc; fish's generator, which needs
+# fish's data directory and python3) are skipped with a line naming it; the
+# test then exits with status 77 (skipped) unless another check failed.
 #
 #   man_test.sh MANPAGE PROGRAM VERSION ALLOC_FAIL_PROGRAM
 #
@@ -26,8 +28,8 @@ alloc_fail=$(absolute "$4")
 # The test sees only these tools; the program runs by its path.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-sh "$here/tools_path.sh" "$tmp/tools" env fish grep mandoc mkdir python3 rm \
-  sed sort tail || exit 1
+sh "$here/tools_path.sh" "$tmp/tools" env fish grep ls mandoc mkdir python3 \
+  rm sed sort tail tr wc || exit 1
 export PATH=$tmp/tools
 
 # The checks with mandoc, then those with fish's generator.
@@ -77,6 +79,113 @@ mandoc_checks() {
   else
     pass
   fi
+
+  # The flags of the SYNOPSIS: its words that begin with "-", out of the
+  # brackets and bars that group them.
+  local synopsis_flags
+  synopsis_flags=$(rendered | sed -n '/^SYNOPSIS$/,/^[A-Z]/p' | sed '1d;$d' |
+    sed 's/[][|]/ /g' | grep -oE '(^| )-[^ ]+' | sed 's/^ //' | sort)
+  if [[ $help_flags != "$synopsis_flags" ]]; then
+    fail "the SYNOPSIS names other flags than the help text"
+    printf '  help text: %s\n  SYNOPSIS:  %s\n' "${help_flags//$'\n'/ }" \
+      "${synopsis_flags//$'\n'/ }"
+  else
+    pass
+  fi
+}
+
+# The page rendered as plain text, bold and underlining removed.
+rendered() {
+  mandoc -Tascii "$page" | sed 's/.\x08//g'
+}
+
+# Prints the permission bits of FILE in octal, from the mode that ls shows
+# (no stat(1) option works both with GNU's and the BSDs'): mode_of FILE
+mode_of() {
+  local bits k value=0
+  bits=$(ls -ld "$1") || return 1
+  bits=${bits:1:9}
+  for ((k = 0; k < 9; k++)); do
+    [[ ${bits:k:1} == - ]] || value=$((value | 1 << (8 - k)))
+  done
+  printf '%04o\n' "$value"
+}
+
+# The facts the page states beside its flags and statuses: the mode a new
+# debug file is created with (less the file-creation mask), and the files
+# of FILES, each the file the program reads, relative to the directory it
+# runs in.
+stated_facts_check() {
+  local text mode dir=$tmp/facts mask want got file
+  text=$(rendered | tr -s ' \n' '  ')
+  if [[ ! $text =~ created\ with\ the\ permissions\ ([0-7]{4}) ]]; then
+    fail "the man page states no mode for the debug file"
+  else
+    mode=${BASH_REMATCH[1]}
+    mkdir -p "$dir"
+    for mask in 000 022 077; do
+      rm -f "$dir/debug"
+      (umask "$mask" && cd "$dir" &&
+        BASH_COMP_DEBUG_FILE=$dir/debug "$program" __complete --zz=) \
+        >/dev/null 2>&1
+      want=$(printf '%04o' $((8#$mode & ~8#$mask)))
+      got=$(mode_of "$dir/debug") || got="(no debug file)"
+      check "the debug file's mode under umask $mask, as the page states" \
+        "$want" "$got"
+    done
+  fi
+
+  # A request that meets an error appends as many lines as the page says.
+  local -A numbers=([one]=1 [two]=2 [three]=3)
+  if [[ ! $text =~ appends\ ([a-z]+)\ lines?\ describing\ it ]] ||
+    [[ -z ${numbers[${BASH_REMATCH[1]}]-} ]]; then
+    fail "the man page states no number of lines for the debug file"
+  else
+    want=${numbers[${BASH_REMATCH[1]}]}
+    mkdir -p "$dir"
+    rm -f "$dir/debug"
+    (cd "$dir" && BASH_COMP_DEBUG_FILE=$dir/debug "$program" __complete --zz=) \
+      >/dev/null 2>&1
+    got=$(wc -l <"$dir/debug" 2>/dev/null) || got="(no debug file)"
+    check "lines that a request with an error appends, as the page states" \
+      "$want" "$((got))"
+  fi
+
+  # The banner ends where the file ends: no line feed is added.
+  mkdir -p "$dir/lf/txt"
+  printf 'ab' >"$dir/lf/txt/banner.txt"
+  got=$(cd "$dir/lf" && "$program" | tail -c 1 | wc -l)
+  if [[ $text == *"It adds no line feed of its own."* ]]; then
+    check "the banner of a file without a line feed ends without one" \
+      0 "$((got))"
+  else
+    fail "the man page does not say that the banner gets no line feed"
+  fi
+
+  local -a files=()
+  while IFS= read -r file; do
+    files+=("$file")
+  done < <(rendered | sed -n '/^FILES$/,/^[A-Z]/p' |
+    sed -n 's/^       \([^ ].*\)$/\1/p')
+  if ((${#files[@]} == 0)); then
+    fail "the man page names no file in FILES"
+  fi
+  for file in "${files[@]}"; do
+    rm -rf "$dir/run"
+    mkdir -p "$dir/run"
+    got=$(cd "$dir/run" && "$program" | wc -c)
+    check "without $file nothing is printed" 0 "$((got))"
+    case $file in
+      */*) mkdir -p "$dir/run/${file%/*}" ;;
+    esac
+    printf 'ab\n' >"$dir/run/$file"
+    got=$(cd "$dir/run" && "$program" | wc -c)
+    if ((got == 0)); then
+      fail "the program prints nothing with $file, the file that FILES names"
+    else
+      pass
+    fi
+  done
 }
 
 # The runs of the EXIT STATUS check, one a row: a name, a piece of the
@@ -192,6 +301,7 @@ complete -c kavrolin -s t -l toggle -d 'Accepted and listed in the help text; it
 if have mandoc "the checks of the page's form and flags"; then
   mandoc_checks
   exit_status_check
+  stated_facts_check
 fi
 
 generator=

@@ -30,11 +30,28 @@ trap 'zpty -d kav 2>/dev/null; rm -rf $tmp' EXIT
 # and find kavrolin only in $tmp/bin: never an installed one. The inner zsh
 # reads no configuration of the user's.
 sh ${0:A:h}/tools_path.sh $tmp/tools cat ln mkdir mv rm zsh || exit 1
+# The inner zsh is the one on PATH: one that runs this script from elsewhere
+# cannot stand in for it.
+if [[ ! -e $tmp/tools/zsh ]]; then
+  print -r -- "SKIP: zsh is not on PATH"
+  exit 77
+fi
 export PATH=$tmp/bin:$tmp/tools
-mkdir -p $tmp/bin $tmp/work/beta $tmp/home
+mkdir -p $tmp/bin $tmp/work/beta $tmp/home/bin
 : >$tmp/work/alpha.txt
 : >$tmp/work/alps.log
 ln -s $program $tmp/bin/kavrolin
+if [[ $table == directives ]]; then
+  # For the filters by extension and by directory: a name that ends in an
+  # extension without its dot, and a directory whose name reads as a flag.
+  mkdir $tmp/work/-dir
+  : >$tmp/work/foo.txt
+  : >$tmp/work/footxt
+else
+  # The program typed as a path: ~/bin/kavrolin and ./kavrolin.
+  ln -s $program $tmp/home/bin/kavrolin
+  ln -s $program $tmp/work/kavrolin
+fi
 export HOME=$tmp/home ZDOTDIR=$tmp/home KAV_PATH=$PATH
 export KAV_WORK=$tmp/work KAV_LOAD=$load KAV_REC=$tmp/rec
 export KAVROLIN_TEST_LOG=$tmp/log KAVROLIN_TEST_ANSWER=$tmp/answer
@@ -214,19 +231,29 @@ directive_rows=(
   'b\na\nc\n:36|kavrolin |b a c unsorted|[__complete][]'
   'b\na\nc\n:4|kavrolin |a b c|[__complete][]'
   'alpha.txt\n:1|kavrolin al||[__complete][al]'
-  'log\n:8|kavrolin |alps.log beta/|[__complete][]'
-  'log\ntxt\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
-  ':8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
-  ':16|kavrolin |beta/|[__complete][]'
+  'log\n:8|kavrolin |-dir/ alps.log beta/|[__complete][]'
+  'log\ntxt\n:8|kavrolin |-dir/ alpha.txt alps.log beta/ foo.txt|[__complete][]'
+  'txt\n:8|kavrolin foo|foo.txt|[__complete][foo]'
+  'log\n:8|kavrolin -|-dir/|[__complete][-]'
+  ':8|kavrolin |-dir/ alpha.txt alps.log beta/ foo.txt footxt|[__complete][]'
+  ':16|kavrolin |-dir/ beta/|[__complete][]'
+  ':16|kavrolin -d|-dir/|[__complete][-d]'
   ':0|kavrolin al|alpha.txt alps.log|[__complete][al]'
   ':0|kavrolin --toggle=al|--toggle=alpha.txt --toggle=alps.log|[__complete][--toggle=al]'
   '\n:0|kavrolin al|alpha.txt alps.log|[__complete][al]'
-  '\n:8|kavrolin |alpha.txt alps.log beta/|[__complete][]'
-  'log\n:8|kavrolin --out=|--out=alps.log --out=beta/|[__complete][--out=]'
-  ':16|kavrolin --dir=|--dir=beta/|[__complete][--dir=]'
+  '\n:8|kavrolin |-dir/ alpha.txt alps.log beta/ foo.txt footxt|[__complete][]'
+  'log\n:8|kavrolin --out=|--out=-dir/ --out=alps.log --out=beta/|[__complete][--out=]'
+  ':16|kavrolin --dir=|--dir=-dir/ --dir=beta/|[__complete][--dir=]'
   '_activeHelp_ a hint\n:4|kavrolin -||[__complete][-]'
   'a line without a directive\n|kavrolin al||[__complete][al]'
   '|kavrolin al||[__complete][al]'
+  # A directive line that is no number is no directive.
+  'alpha.txt\n:|kavrolin al||[__complete][al]'
+  'alpha.txt\n:1x|kavrolin al||[__complete][al]'
+  'alpha.txt\n:-4|kavrolin al||[__complete][al]'
+  # No blank and no order kept where there is no candidate: the file names
+  # offered instead are sorted and get their blank.
+  ':34|kavrolin al|alpha.txt alps.log|[__complete][al]'
   # The word as the shell would pass it: without its quoting.
   ':4|kavrolin x\ y\$z||[__complete][x y$z]'
 )
@@ -251,6 +278,8 @@ run_directives() {
     '--two\tSecond\n-w\tSecond\n:4|kavrolin --|--two  -- Second'
     '--b\tB\n--a\tA\n-b\tB\n:36|kavrolin -|-b, --b  -- B;--a      -- A'
     'a\tsame\nb\tsame\nc\n:4|kavrolin |a, b  -- same;c'
+    # A row none of whose forms matches is left out.
+    '--two\tSecond\n-w\tWide\n:4|kavrolin --|--two  -- Second'
   )
   for row in $rows; do
     IFS='|' read -r answer typed want <<<$row

@@ -184,18 +184,25 @@ class Untranslatable(Exception):
         self.bits = bits
 
 
-def linux_open_flags(flags):
-    """Returns Linux's open flags for macOS's `flags`; raises Untranslatable
-    with the bits it does not know."""
-    result = flags & O_ACCMODE
-    rest = flags & ~O_ACCMODE
-    for name, bit in OPEN_FLAGS.items():
+def _linux_bits(value, table, linux_names):
+    """Returns Linux's bits for the macOS bits of `value` that `table` names,
+    each taken by its name from `linux_names`; raises Untranslatable with
+    the bits the table does not know."""
+    result = 0
+    rest = value
+    for name, bit in table.items():
         if rest & bit:
-            result |= getattr(os, name)
+            result |= getattr(linux_names, name)
             rest &= ~bit
     if rest:
         raise Untranslatable(rest)
     return result
+
+
+def linux_open_flags(flags):
+    """Returns Linux's open flags for macOS's `flags`; raises Untranslatable
+    with the bits it does not know."""
+    return (flags & O_ACCMODE) | _linux_bits(flags & ~O_ACCMODE, OPEN_FLAGS, os)
 
 
 # <sys/poll.h>: macOS's poll events, each with Linux's event of the same
@@ -217,15 +224,7 @@ POLLWRNORM = POLL_EVENTS["POLLOUT"]
 def linux_poll_events(events):
     """Returns Linux's events for macOS's `events`; raises Untranslatable
     with the bits it does not know (the vnode events of macOS)."""
-    result = 0
-    rest = events
-    for name, bit in POLL_EVENTS.items():
-        if rest & bit:
-            result |= getattr(_linux_select, name)
-            rest &= ~bit
-    if rest:
-        raise Untranslatable(rest)
-    return result
+    return _linux_bits(events, POLL_EVENTS, _linux_select)
 
 
 def darwin_poll_events(events):

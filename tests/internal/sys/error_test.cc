@@ -16,6 +16,24 @@ TEST(SystemError, NamesTheOperationThePathAndTheError) {
       {ENOSPC, "write /dev/stdout: no space left on device"},
       {EFBIG, "write /dev/stdout: file too large"},
       {EPIPE, "write /dev/stdout: broken pipe"},
+      // The texts kept here, the same on every platform.
+      {EBADF, "write /dev/stdout: bad file descriptor"},
+      {EIO, "write /dev/stdout: input/output error"},
+      {EACCES, "write /dev/stdout: permission denied"},
+      {EPERM, "write /dev/stdout: operation not permitted"},
+      {EISDIR, "write /dev/stdout: is a directory"},
+      {ENOENT, "write /dev/stdout: no such file or directory"},
+      {EDQUOT, "write /dev/stdout: disk quota exceeded"},
+      {EINVAL, "write /dev/stdout: invalid argument"},
+      {EAGAIN, "write /dev/stdout: resource temporarily unavailable"},
+      {ENXIO, "write /dev/stdout: no such device or address"},
+      {ECONNRESET, "write /dev/stdout: connection reset by peer"},
+#ifdef __GLIBC__
+      // Descriptions of the C library's own, lower-cased as the fixed ones.
+      {ENOTCONN, "write /dev/stdout: transport endpoint is not connected"},
+      {ENOTSOCK, "write /dev/stdout: socket operation on non-socket"},
+      {EROFS, "write /dev/stdout: read-only file system"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -43,6 +61,18 @@ TEST(SystemErrorRoom, HoldsTheMessageOfEveryError) {
                         sys::SystemError("write", path, errnum).message + "\n");
     // Every error has a description after the path.
     EXPECT_GT(text.size(), std::string("Error: write " + path + ": \n").size());
+  }
+}
+
+// Every description reads in lower case, as the fixed ones do, whatever
+// case the C library gives it on this platform.
+TEST(SystemError, DescribesEveryErrorInLowerCase) {
+  for (int errnum = -1; errnum <= 200; ++errnum) {
+    SCOPED_TRACE(errnum);
+    const std::string message = sys::SystemError("write", "p", errnum).message;
+    EXPECT_EQ(message.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+              std::string::npos)
+        << message;
   }
 }
 

@@ -169,6 +169,26 @@ TEST(Write, EndsWhenTheStreamFailsWhileWaitedFor) {
   }
 }
 
+// A wait that ends on an error condition while the stream still takes
+// bytes (a terminal that reports an error and goes on): every call that
+// makes progress clears it, so a later EAGAIN is waited out again and
+// every byte arrives.
+TEST(Write, WaitsAgainAfterProgressThatFollowsAnErrorCondition) {
+  for (const int events : {POLLOUT | POLLERR, POLLOUT | POLLHUP, POLLNVAL}) {
+    SCOPED_TRACE(events);
+    WriteSeam seam;
+    seam.TakeAtMost(3);
+    seam.WouldBlockEvery(2);
+    seam.AnswerWaits(events);
+    const sys::Error error = sys::Write(sys::kStdout, "abcdefghijklmnop");
+    EXPECT_TRUE(error.ok()) << error.message;
+    EXPECT_EQ(seam.out(), "abcdefghijklmnop");
+    // Six calls take three bytes each, the five between them find no room.
+    EXPECT_EQ(seam.written().wouldBlock, 5);
+    EXPECT_EQ(seam.written().waits, 5);
+  }
+}
+
 // A pipe in non-blocking mode that is full, emptied by a reader that starts
 // late: the write waits for it on the real descriptor.
 TEST(Write, WaitsForAFullPipeToBeRead) {

@@ -102,6 +102,7 @@ lintian         command    lintian              -
 hardening-check command    devscripts           -
 readelf         command    binutils             -
 gdb             command    gdb                  -
+ld.lld          command    lld                  -
 shellcheck      command    shellcheck           shellcheck
 python3         command    python3              python
 npm             command    npm                  node

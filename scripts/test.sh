@@ -342,7 +342,9 @@ test_pids=()
 test_names=()
 for preset in "${presets[@]}"; do
   if wait "${pids[$preset]}"; then
-    [[ $preset == release-werror || $preset == macos-run ]] && continue
+    # macos-run's tests wait for the macOS program; release-werror runs only
+    # the test that needs a Release build, the start-up layout's.
+    [[ $preset == macos-run ]] && continue
     if [[ $preset == dev ]]; then
       # The unit and end-to-end tests are what the run stands on: without
       # GoogleTest it cannot pass.

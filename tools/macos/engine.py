@@ -17,10 +17,10 @@ LIBRARY = "/usr/lib/x86_64-linux-gnu/libunicorn.so.2"
 
 
 def _load_constants(name):
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "unicorn_" + name, "%s/%s.py" % (BINDING_DIR, name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
